@@ -1,0 +1,60 @@
+#include "cli_context.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "core/startup.h"
+
+namespace quarvel::cli {
+
+void CliDialogs::message(const std::string& text) {
+  ++messages;
+  std::cerr << text << '\n';
+}
+
+bool CliDialogs::ask(const std::string& text) {
+  std::cerr << text << (yes ? " [yes]" : " [no]") << '\n';
+  return yes;
+}
+
+std::optional<std::string> CliDialogs::input(const std::string& title, const std::string& prompt,
+                                             const std::string& initial) {
+  // Only a terminal can answer; scripts get the cancelled answer.
+  if (!::isatty(STDIN_FILENO)) return std::nullopt;
+  std::cerr << title << ": " << prompt << (initial.empty() ? "" : " [" + initial + "]") << "\n> ";
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line.empty() ? initial : line;
+}
+
+std::optional<std::filesystem::path> CliDialogs::chooseFile(const FileDialogRequest&) {
+  return std::nullopt;
+}
+
+void CliDialogs::progress(int done, int total, const std::string& what) {
+  if (!::isatty(STDERR_FILENO)) return;
+  std::cerr << '\r' << done << '/' << total << ' ' << what << "\x1b[K" << std::flush;
+  if (done >= total) std::cerr << '\n';
+}
+
+Session& Context::load() {
+  if (session) return *session;
+  session = std::make_unique<Session>();
+  loadSessionQuietly(*session);
+  for (const auto& kv : optionOverrides) {
+    const auto eq = kv.find('=');
+    if (eq == std::string::npos) throw CLI::ValidationError("--option", "expected KEY=VALUE: " + kv);
+    if (!session->options.set(kv.substr(0, eq), kv.substr(eq + 1)))
+      throw CLI::ValidationError("--option", "unknown option: " + kv.substr(0, eq));
+  }
+  return *session;
+}
+
+void addSessionFlags(CLI::App* cmd, Context& ctx) {
+  cmd->add_option("--option", ctx.optionOverrides,
+                  "Override a setting of section \"options\" for this run (KEY=VALUE)");
+  cmd->add_flag("--yes", ctx.dialogs.yes, "Answer Yes to every question");
+}
+
+}  // namespace quarvel::cli

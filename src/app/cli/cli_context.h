@@ -1,0 +1,51 @@
+// What every quarvel-cli subcommand shares: the session, the dialogs that
+// answer from flags, and the options given with --option KEY=VALUE.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialogs.h"
+#include "core/session.h"
+
+namespace quarvel::cli {
+
+// Messages go to standard error; questions take the answer of --yes (or No);
+// there are no file dialogs, every path comes from the command line.
+class CliDialogs : public UserDialogs {
+ public:
+  bool yes = false;
+  int messages = 0;
+  void message(const std::string& text) override;
+  bool ask(const std::string& text) override;
+  std::optional<std::string> input(const std::string& title, const std::string& prompt,
+                                   const std::string& initial) override;
+  std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+  void progress(int done, int total, const std::string& what) override;
+};
+
+struct Context {
+  std::unique_ptr<Session> session;
+  CliDialogs dialogs;
+  std::vector<std::string> optionOverrides;  // KEY=VALUE
+
+  // Loads the session from the settings and data files, then applies --option
+  // overrides. Throws CLI::ValidationError for a malformed or unknown option.
+  Session& load();
+};
+
+// A failure that ends the command with a one-line reason and a non-zero status.
+struct Failure : std::runtime_error {
+  explicit Failure(const std::string& why, int status = 1) : std::runtime_error(why), status(status) {}
+  int status;
+};
+
+// Adds --option KEY=VALUE and --yes to a subcommand.
+void addSessionFlags(CLI::App* cmd, Context& ctx);
+
+// Each file of subcommands registers itself here.
+void registerDbCommands(CLI::App& app, Context& ctx);
+
+}  // namespace quarvel::cli

@@ -1,0 +1,25 @@
+// quarvel-cli: the main job and the file tools of Quarvel for scripts.
+#include <iostream>
+
+#include "cli_context.h"
+
+int main(int argc, char** argv) {
+  using namespace quarvel::cli;
+  CLI::App app{"Quarvel command line: builds PocketNES compilation images and works on their files"};
+  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Show the help of every subcommand");
+  Context ctx;
+  registerDbCommands(app, ctx);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  } catch (const Failure& f) {
+    std::cerr << "quarvel-cli: " << f.what() << '\n';
+    return f.status;
+  } catch (const std::exception& e) {
+    std::cerr << "quarvel-cli: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

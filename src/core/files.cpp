@@ -1,0 +1,161 @@
+#include "core/files.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace quarvel {
+namespace fs = std::filesystem;
+
+FileError::FileError(const fs::path& file, const std::string& reason)
+    : std::runtime_error(file.string() + ": " + reason), file_(file), reason_(reason) {}
+
+namespace {
+
+bool isNormalFile(const fs::path& p) {
+  const std::string name = p.filename().string();
+  if (name.empty() || name[0] == '.') return false;
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+}  // namespace
+
+int FileExists(const fs::path& p) {
+  if (p.empty()) return 0;
+  const std::string name = p.filename().string();
+  if (name.find_first_of("*?") == std::string::npos) return isNormalFile(p) ? 1 : 0;
+  const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string candidate = it->path().filename().string();
+    if (fnmatch(name.c_str(), candidate.c_str(), FNM_PERIOD) == 0 && isNormalFile(it->path()))
+      return 1;
+  }
+  return 0;
+}
+
+Bytes ReadWholeFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    std::error_code ec;
+    if (!fs::exists(p, ec)) return {};
+    throw FileError(p, "cannot open for reading: " + errnoText());
+  }
+  in.seekg(0, std::ios::end);
+  const auto len = in.tellg();
+  if (len < 0) throw FileError(p, "cannot measure the file");
+  Bytes data(static_cast<size_t>(len), '\0');
+  in.seekg(0);
+  if (!in.read(data.data(), len)) throw FileError(p, "cannot read: " + errnoText());
+  return data;
+}
+
+void WriteWholeFile(const fs::path& p, std::string_view bytes) {
+  AtomicFileWriter w(p);
+  w.write(bytes);
+  w.commit();
+}
+
+long long fileLength(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+std::string folderWithSeparator(const fs::path& p) {
+  const std::string& s = p.native();
+  const auto cut = s.find_last_of('/');
+  return cut == std::string::npos ? std::string() : s.substr(0, cut + 1);
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
+  const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  std::string tmpl = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
+  temp_ = fs::path(buf.data());
+  // Keep the permissions an existing file had; a new file gets the usual ones.
+  struct stat st {};
+  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  ::fchmod(fd, mode);
+  f_ = ::fdopen(fd, "wb");
+  if (!f_) {
+    ::close(fd);
+    ::unlink(temp_.c_str());
+    throw FileError(target_, "cannot open for writing: " + errnoText());
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::write(const void* data, size_t n) {
+  if (!f_) throw FileError(target_, "the file is already closed");
+  if (n && std::fwrite(data, 1, n, f_) != n) {
+    const std::string why = errnoText();
+    discard();
+    throw FileError(target_, "cannot write: " + why);
+  }
+  length_ += n;
+}
+
+void AtomicFileWriter::append(const fs::path& source) {
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) throw FileError(source, "cannot open for reading: " + errnoText());
+  std::vector<char> buf(1 << 16);
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+    try {
+      write(buf.data(), n);
+    } catch (...) {
+      std::fclose(in);
+      throw;
+    }
+  }
+  const bool failed = std::ferror(in);
+  std::fclose(in);
+  if (failed) throw FileError(source, "cannot read: " + errnoText());
+}
+
+void AtomicFileWriter::commit() {
+  if (!f_) throw FileError(target_, "the file is already closed");
+  const bool ok = std::fflush(f_) == 0;
+  const std::string why = errnoText();
+  const bool closed = std::fclose(f_) == 0;
+  f_ = nullptr;
+  if (!ok || !closed) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw FileError(target_, "cannot write: " + why);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const std::string why2 = errnoText();
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw FileError(target_, "cannot replace the file: " + why2);
+  }
+  temp_.clear();
+}
+
+void AtomicFileWriter::discard() {
+  if (f_) {
+    std::fclose(f_);
+    f_ = nullptr;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+}  // namespace quarvel

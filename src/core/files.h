@@ -1,0 +1,73 @@
+// Small file helpers every window uses, and the safe way to replace a file:
+// write a temporary file beside it and rename it over the old one when complete.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "core/bytes.h"
+
+namespace quarvel {
+
+// A file operation that failed; what() names the file and the reason.
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::filesystem::path& file, const std::string& reason);
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string reason_;
+};
+
+// 1 when the path is not empty and names an existing regular file that is not
+// hidden (a dot file), else 0. A pattern with "*" or "?" in its last component
+// counts as existing when any such file matches it.
+int FileExists(const std::filesystem::path& p);
+
+// The whole content of a file; empty text for a missing file (which is not
+// created). Throws FileError when an existing file cannot be read.
+Bytes ReadWholeFile(const std::filesystem::path& p);
+
+// Replaces the file with exactly the given bytes (no line end is added).
+// Throws FileError; on failure the old file stays as it was.
+void WriteWholeFile(const std::filesystem::path& p, std::string_view bytes);
+
+// Length of a file, or -1 when it cannot be measured.
+long long fileLength(const std::filesystem::path& p);
+
+// Text of the path up to and including its last separator, as remembered folders are stored.
+std::string folderWithSeparator(const std::filesystem::path& p);
+
+// Writes a new version of a file through a temporary file in the same directory.
+// Nothing replaces the target until commit(); destroying an uncommitted writer
+// removes the temporary file and leaves the target untouched.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(const void* data, size_t n);
+  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  // Appends the whole content of another file.
+  void append(const std::filesystem::path& source);
+  // Bytes written so far.
+  unsigned long long length() const { return length_; }
+  void commit();
+  void discard();
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temporary() const { return temp_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::FILE* f_ = nullptr;
+  unsigned long long length_ = 0;
+};
+
+}  // namespace quarvel

@@ -1,0 +1,156 @@
+#include "core/ini.h"
+
+#include "core/files.h"
+
+namespace quarvel {
+
+void IniDocument::parse(std::string_view text) {
+  lines_.clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    Line line;
+    line.text = std::string(raw);
+    const std::string_view t = trimBlanks(raw);
+    if (!t.empty() && t.front() == '[') {
+      // Up to the last bracket, so a folder name holding "]" still names its section.
+      const auto close = t.rfind(']');
+      line.kind = Line::Section;
+      line.name = std::string(trimBlanks(t.substr(1, close == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : close - 1)));
+    } else if (!t.empty() && t.front() != ';') {
+      const auto eq = raw.find('=');
+      if (eq != std::string_view::npos) {
+        line.kind = Line::Key;
+        line.name = std::string(trimBlanks(raw.substr(0, eq)));
+        line.valueAt = eq + 1;
+      }
+    }
+    lines_.push_back(std::move(line));
+    pos = end + 1;
+  }
+}
+
+std::string IniDocument::serialize() const {
+  std::string out;
+  for (const auto& l : lines_) {
+    out += l.text;
+    out += '\n';
+  }
+  return out;
+}
+
+long IniDocument::findSection(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Line::Section && iequals(lines_[i].name, section)) return long(i);
+  return -1;
+}
+
+long IniDocument::findKey(long sectionLine, std::string_view key) const {
+  for (size_t i = size_t(sectionLine) + 1; i < lines_.size(); ++i) {
+    if (lines_[i].kind == Line::Section) break;
+    if (lines_[i].kind == Line::Key && iequals(lines_[i].name, key)) return long(i);
+  }
+  return -1;
+}
+
+std::string IniDocument::get(std::string_view section, std::string_view key) const {
+  const long s = findSection(section);
+  if (s < 0) return {};
+  const long k = findKey(s, key);
+  if (k < 0) return {};
+  const Line& l = lines_[size_t(k)];
+  return std::string(trimBlanks(std::string_view(l.text).substr(l.valueAt)));
+}
+
+bool IniDocument::has(std::string_view section, std::string_view key) const {
+  const long s = findSection(section);
+  return s >= 0 && findKey(s, key) >= 0;
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+  // A value is one line of the file.
+  std::string flat(value);
+  for (char& c : flat)
+    if (c == '\r' || c == '\n') c = ' ';
+  value = flat;
+  Line kv;
+  kv.kind = Line::Key;
+  kv.name = std::string(key);
+  kv.text = std::string(key) + "=" + std::string(value);
+  kv.valueAt = key.size() + 1;
+
+  long s = findSection(section);
+  if (s < 0) {
+    Line head;
+    head.kind = Line::Section;
+    head.name = std::string(section);
+    head.text = "[" + std::string(section) + "]";
+    lines_.push_back(std::move(head));
+    lines_.push_back(std::move(kv));
+    return;
+  }
+  const long k = findKey(s, key);
+  if (k >= 0) {
+    // The key keeps the spelling it had in the file.
+    Line& old = lines_[size_t(k)];
+    old.text = old.text.substr(0, old.valueAt) + std::string(value);
+    return;
+  }
+  // New key: after the last key line of the section, so blank lines stay between sections.
+  size_t at = size_t(s) + 1;
+  for (size_t i = size_t(s) + 1; i < lines_.size() && lines_[i].kind != Line::Section; ++i)
+    if (lines_[i].kind != Line::Other || !trimBlanks(lines_[i].text).empty()) at = i + 1;
+  lines_.insert(lines_.begin() + long(at), std::move(kv));
+}
+
+std::string ReadINI(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key) {
+  Bytes text;
+  try {
+    text = ReadWholeFile(file);
+  } catch (const FileError&) {
+    return {};
+  }
+  std::string v = IniDocument(text).get(section, asciiLower(key));
+  if (v.size() > kIniValueMax) v.resize(kIniValueMax);
+  return v;
+}
+
+void WriteINIChecked(const std::filesystem::path& file, std::string_view section,
+                     std::string_view key, std::string_view value) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  IniDocument doc(ReadWholeFile(file));
+  doc.set(section, key, value);
+  WriteWholeFile(file, doc.serialize());
+}
+
+void WriteINI(const std::filesystem::path& file, std::string_view section, std::string_view key,
+              std::string_view value) {
+  try {
+    WriteINIChecked(file, section, key, value);
+  } catch (const FileError&) {
+    // Settings writes report nothing; the old file stays as it was.
+  }
+}
+
+std::string encodeSpaces(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c == ' ') c = kSpaceMark;
+  return r;
+}
+
+std::string decodeSpaces(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c == kSpaceMark) c = ' ';
+  return r;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,38 @@
+// In-memory copies of the options of section "options", one member per key.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarvel {
+
+struct OptionCache {
+  // Check-box options: 0 or 1; a missing or empty value counts as 0.
+  int cEmu = 0, cFlash = 0, cWarn = 0, cMapper = 0, cAFol = 0, cErrorMSG = 0, cDub = 0,
+      cPal = 0, cGNName = 0, cGNCode = 0, cPBad = 0, cPad = 0, cNumPreFix = 0;
+  // Where the small-ROM mark goes: 0 before the title, 1 after it, 2 as the last characters.
+  int oMark = 1;
+  // Text options as stored; in tMark and tNumSep a space may be held as code 255.
+  std::string tEmu, tArgu1, tFlash, tArgu2, tsize, tNumSep, tMark;
+  // The "mappers" value of the current emulator version.
+  std::string MapperList;
+
+  // Sets the member of a settings key from its stored text (key without regard to
+  // case). Returns false for a key that is not an option.
+  bool set(std::string_view key, std::string_view value);
+  // The member of a key as settings text, or nothing for an unknown key.
+  std::optional<std::string> get(std::string_view key) const;
+  // Reads one key from the settings file into its member.
+  void read(const std::filesystem::path& ini, std::string_view key);
+
+  // Every settings key of section "options" that the cache holds.
+  static const std::vector<std::string>& keys();
+};
+
+// The numeric value of an option text: a whole number, else 0.
+int optionNumber(std::string_view text);
+
+}  // namespace quarvel

@@ -1,0 +1,52 @@
+// The program-wide state: the ROM buffer, the ROM database, the CRC table, the
+// options cache and the resolved paths. Operations receive it by reference.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/biglist.h"
+#include "core/bytes.h"
+#include "core/crc32.h"
+#include "core/ini.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/rom_entry.h"
+
+namespace quarvel {
+
+// One game of the hacks database; the codes subsystem fills in its fields.
+struct HackGameEntry {
+  Bytes Name;
+  std::vector<Bytes> Lines;
+};
+
+constexpr int kDefaultBuffSize = 500;
+constexpr int kDefaultBankSize = 32768;
+// Characters a file name may not hold, in the order the messages list them.
+inline const std::string kBadNameChars = "\\/:*?\"<>|";
+
+struct Session {
+  explicit Session(Paths p = Paths::fromEnvironment(), int buffSize = kDefaultBuffSize)
+      : paths(std::move(p)), roms(buffSize) {}
+
+  Paths paths;
+  RomBuffer roms;
+  BigList bigList;
+  CrcTable crcTable;
+  std::vector<HackGameEntry> hackGames;
+  OptionCache options;
+  int BankSize = kDefaultBankSize;
+  std::string ScriptPath;
+  std::string BadNameChars;
+
+  // The settings file "Quarvel.ini".
+  std::string readSetting(std::string_view section, std::string_view key) const {
+    return ReadINI(paths.quarvelIni(), section, key);
+  }
+  void writeSetting(std::string_view section, std::string_view key, std::string_view value) const {
+    WriteINI(paths.quarvelIni(), section, key, value);
+  }
+};
+
+}  // namespace quarvel

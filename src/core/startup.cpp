@@ -1,0 +1,150 @@
+#include "core/startup.h"
+
+#include <stdexcept>
+
+#include "core/files.h"
+
+namespace quarvel {
+namespace {
+
+// Largest buffer the settings may ask for; a typing slip should not ask for gigabytes.
+constexpr long long kMaxBuffSize = 100000;
+
+int positiveSetting(const Session& s, const char* key, int fallback, long long max) {
+  const std::string v = s.readSetting("options", asciiLower(key));
+  if (v.empty()) return fallback;
+  long long n = 0;
+  if (!parseInt(v, n) || n < 1 || n > max)
+    throw std::invalid_argument(std::string(key) + " is not a positive number: " + v);
+  return static_cast<int>(n);
+}
+
+template <typename F>
+void step(UserDialogs& ui, F&& f) {
+  try {
+    f();
+  } catch (...) {
+    ui.message(kRecoveryMessage);
+  }
+}
+
+}  // namespace
+
+void readBufferSize(Session& s) {
+  s.roms = RomBuffer(kDefaultBuffSize);
+  s.roms = RomBuffer(positiveSetting(s, "BuffSize", kDefaultBuffSize, kMaxBuffSize));
+}
+
+void readBankSize(Session& s) {
+  s.BankSize = kDefaultBankSize;
+  s.BankSize = positiveSetting(s, "BankSize", kDefaultBankSize, 1LL << 30);
+}
+
+namespace {
+
+void readCachedOptions(Session& s) {
+  for (const char* key : {"cEmu", "cGNName", "cGNCode", "tEmu", "tsize", "cWarn", "cFlash",
+                          "tFlash", "cAFol", "cDub", "cPal", "cPBad", "cPad", "cNumPreFix",
+                          "tArgu1", "tArgu2", "cMapper"})
+    s.options.read(s.paths.quarvelIni(), key);
+}
+
+// A mark text whose key is missing gets its default, which is also written back.
+void readMarkText(Session& s, std::string& member, const char* key, const std::string& fallback) {
+  member = s.readSetting("options", asciiLower(key));
+  if (member.empty()) {
+    member = fallback;
+    s.writeSetting("options", key, member);
+  }
+}
+
+const std::string kDefaultMark = std::string(1, kSpaceMark) + "*";
+const std::string kDefaultNumSep = std::string(".") + kSpaceMark;
+
+}  // namespace
+
+void readOptions(Session& s) {
+  readCachedOptions(s);
+  s.options.read(s.paths.quarvelIni(), "oMark");
+  readMarkText(s, s.options.tMark, "tMark", kDefaultMark);
+  readMarkText(s, s.options.tNumSep, "tNumSep", kDefaultNumSep);
+}
+
+void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::string& commandLine) {
+  step(ui, [&] { fe.hideMenus(); });
+  step(ui, [&] {
+    s.ScriptPath = (s.paths.programDir / "DFScript.txt").string();
+    s.BadNameChars = kBadNameChars;
+  });
+  step(ui, [&] { readBufferSize(s); });
+  step(ui, [&] { readBankSize(s); });
+  step(ui, [&] {
+    fe.showLoading();
+    ui.pump();
+  });
+  step(ui, [&] { fe.appendVersionToCaption(); });
+  step(ui, [&] {
+    s.options.read(s.paths.quarvelIni(), "cErrorMSG");
+    fe.setLoadingText("Loading... Generating crc32 table.");
+    ui.pump();
+  });
+  step(ui, [&] { s.crcTable = BuildCrcTable(kCrcPolynomial); });
+  step(ui, [&] {
+    fe.setLoadingText("Loading... BigList.");
+    ui.pump();
+  });
+  step(ui, [&] { s.bigList.load(s.paths.bigList()); });
+  step(ui, [&] {
+    fe.setLoadingText("Loading... NES Hacks.");
+    ui.pump();
+  });
+  step(ui, [&] {
+    s.hackGames.assign(1, HackGameEntry{"No Codes", {}});
+    const auto hacks = s.paths.hacks();
+    if (FileExists(hacks) == 1) {
+      // The hacks database reader joins here when the codes subsystem exists.
+    } else if (s.options.cErrorMSG == 0) {
+      ui.message("Hacks file not found. It should be '" + hacks.string() + "'");
+    }
+    fe.showHackGames();
+  });
+  step(ui, [&] {
+    fe.fillSaveSlots();
+    ui.pump();
+    fe.setLoadingText("Loading... Default Values.");
+  });
+  step(ui, [&] { fe.restoreEmulator(s.readSetting("files", "pnes")); });
+  step(ui, [&] { readCachedOptions(s); });
+  step(ui, [&] { fe.restoreBrowser(s.readSetting("files", "drive"), s.readSetting("files", "path")); });
+  step(ui, [&] {
+    const std::string pattern = s.readSetting("files", "pattern");
+    if (!pattern.empty()) fe.setFilePattern(pattern);
+  });
+  step(ui, [&] { s.options.read(s.paths.quarvelIni(), "oMark"); });
+  step(ui, [&] { readMarkText(s, s.options.tMark, "tMark", kDefaultMark); });
+  step(ui, [&] { readMarkText(s, s.options.tNumSep, "tNumSep", kDefaultNumSep); });
+  step(ui, [&] { fe.refreshBrowser(); });
+  step(ui, [&] {
+    if (!trimBlanks(commandLine).empty()) fe.loadCommandLineProject(commandLine);
+  });
+  step(ui, [&] { fe.closeLoading(); });
+}
+
+void loadSessionQuietly(Session& s) {
+  s.ScriptPath = (s.paths.programDir / "DFScript.txt").string();
+  s.BadNameChars = kBadNameChars;
+  try {
+    readBufferSize(s);
+  } catch (const std::invalid_argument&) {
+  }
+  try {
+    readBankSize(s);
+  } catch (const std::invalid_argument&) {
+  }
+  s.crcTable = BuildCrcTable(kCrcPolynomial);
+  s.bigList.load(s.paths.bigList());
+  s.options.read(s.paths.quarvelIni(), "cErrorMSG");
+  readOptions(s);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,60 @@
+#include "support/fixtures.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace quarvel::test {
+namespace fs = std::filesystem;
+
+TempHome::TempHome() {
+  std::string tmpl = (fs::temp_directory_path() / "quarvel-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = tmpl;
+  fs::create_directories(programDir());
+  fs::create_directories(configDir());
+  ::setenv("QUARVEL_HOME", programDir().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+}
+
+TempHome::~TempHome() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+Session TempHome::session(std::vector<std::pair<std::string, std::string>> options,
+                          int buffSize) const {
+  Session s(paths(), buffSize);
+  s.crcTable = BuildCrcTable(kCrcPolynomial);
+  s.BadNameChars = kBadNameChars;
+  for (const auto& [k, v] : options)
+    if (!s.options.set(k, v)) throw std::invalid_argument("unknown option " + k);
+  return s;
+}
+
+Bytes nesRom(int mapper, bool sram, size_t dataSize, uint32_t seed) {
+  Bytes b(16, '\0');
+  b[0] = 'N';
+  b[1] = 'E';
+  b[2] = 'S';
+  b[3] = 0x1A;
+  b[4] = static_cast<char>(dataSize / 16384);
+  b[6] = static_cast<char>(((mapper & 0x0F) << 4) | (sram ? 0x02 : 0));
+  b[7] = static_cast<char>(mapper & 0xF0);
+  b.reserve(16 + dataSize);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (size_t i = 0; i < dataSize; ++i) {
+    x = x * 1103515245u + 12345u;
+    b.push_back(static_cast<char>(x >> 24));
+  }
+  return b;
+}
+
+void writeFile(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write fixture " + p.string());
+}
+
+}  // namespace quarvel::test

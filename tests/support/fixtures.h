@@ -1,0 +1,45 @@
+// Test fixtures: a private program folder and settings folder per test, and
+// writers of the small files tests need (NES ROMs, plain files).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/session.h"
+
+namespace quarvel::test {
+
+// A fresh temporary folder, removed when the object goes; QUARVEL_HOME and
+// XDG_CONFIG_HOME point below it while it lives, so no test touches real files.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path programDir() const { return root_ / "program"; }
+  std::filesystem::path configDir() const { return root_ / "config" / "quarvel"; }
+  std::filesystem::path ini() const { return configDir() / "Quarvel.ini"; }
+  Paths paths() const { return Paths{programDir(), configDir()}; }
+
+  // A session on these folders with the CRC table built and the given options set.
+  Session session(std::vector<std::pair<std::string, std::string>> options = {},
+                  int buffSize = kDefaultBuffSize) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Bytes of an iNES ROM: "NES" 0x1A, control bytes for the mapper and SRAM bit,
+// then dataSize bytes of a pattern that depends on seed.
+Bytes nesRom(int mapper = 0, bool sram = false, size_t dataSize = 16384, uint32_t seed = 1);
+
+void writeFile(const std::filesystem::path& p, std::string_view bytes);
+
+}  // namespace quarvel::test

@@ -1,0 +1,30 @@
+#include "support/scripted_dialogs.h"
+
+namespace quarvel::test {
+
+bool ScriptedDialogs::ask(const std::string& text) {
+  questions_.push_back(text);
+  if (answers_.empty()) return false;
+  const Answer a = answers_.front();
+  answers_.pop_front();
+  return a == Answer::Yes;
+}
+
+std::optional<std::string> ScriptedDialogs::input(const std::string&, const std::string& prompt,
+                                                  const std::string&) {
+  questions_.push_back(prompt);
+  if (inputs_.empty()) return std::nullopt;
+  auto v = inputs_.front();
+  inputs_.pop_front();
+  return v;
+}
+
+std::optional<std::filesystem::path> ScriptedDialogs::chooseFile(const FileDialogRequest& request) {
+  fileRequests_.push_back(request);
+  if (files_.empty()) return std::nullopt;
+  auto v = files_.front();
+  files_.pop_front();
+  return v;
+}
+
+}  // namespace quarvel::test

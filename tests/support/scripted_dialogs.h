@@ -1,0 +1,56 @@
+// A UserDialogs for tests: records every message and question, and answers
+// from queues (Yes/No, input texts, chosen files); an empty queue answers
+// No / cancelled.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/dialogs.h"
+
+namespace quarvel::test {
+
+enum class Answer { Yes, No };
+
+class ScriptedDialogs : public UserDialogs {
+ public:
+  ScriptedDialogs() = default;
+  ScriptedDialogs(std::initializer_list<Answer> answers) : answers_(answers) {}
+
+  void message(const std::string& text) override { messages_.push_back(text); }
+  bool ask(const std::string& text) override;
+  std::optional<std::string> input(const std::string& title, const std::string& prompt,
+                                   const std::string& initial) override;
+  std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+  void pump() override { ++pumps_; }
+  void progress(int done, int total, const std::string&) override {
+    progress_.emplace_back(done, total);
+  }
+
+  void queueAnswer(Answer a) { answers_.push_back(a); }
+  void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+  void queueFile(std::optional<std::filesystem::path> p) { files_.push_back(std::move(p)); }
+
+  const std::vector<std::string>& messages() const { return messages_; }
+  const std::vector<std::string>& questions() const { return questions_; }
+  const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
+  const std::vector<std::pair<int, int>>& progressCalls() const { return progress_; }
+  int pumps() const { return pumps_; }
+  void clear() {
+    messages_.clear();
+    questions_.clear();
+  }
+
+ private:
+  std::deque<Answer> answers_;
+  std::deque<std::optional<std::string>> inputs_;
+  std::deque<std::optional<std::filesystem::path>> files_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> questions_;
+  std::vector<FileDialogRequest> fileRequests_;
+  std::vector<std::pair<int, int>> progress_;
+  int pumps_ = 0;
+};
+
+}  // namespace quarvel::test
