@@ -5,7 +5,6 @@
 namespace quarvel {
 
 std::filesystem::path RomEntry::path() const {
-  if (!FileDir.empty() && FileDir.back() == '/') return std::filesystem::path(FileDir + FileName);
   return std::filesystem::path(FileDir + "/" + FileName);
 }
 
@@ -27,8 +26,9 @@ void splitPath(const std::filesystem::path& p, Bytes& dir, Bytes& name) {
     dir.clear();
     name = s;
   } else {
-    // A file in the root keeps "/" as its directory, so the slot is not taken for empty.
-    dir = cut == 0 ? std::string("/") : s.substr(0, cut);
+    // A slot whose directory text is shorter than two characters counts as empty, so a
+    // file in the root folder stores the root as "/.".
+    dir = cut == 0 ? std::string("/.") : s.substr(0, cut);
     name = s.substr(cut + 1);
   }
 }

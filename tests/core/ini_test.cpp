@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/files.h"
+#include "core/ini.h"
+#include "support/fixtures.h"
+
+namespace quarvel {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Ini, KeysAndSectionsMatchWithoutCaseAndWritesKeepOtherLines) {
+  test::TempHome home;
+  const fs::path ini = home.root() / "sub" / "Quarvel.ini";
+  EXPECT_EQ(ReadINI(ini, "options", "buffsize"), "");  // missing file reads empty
+
+  WriteINI(ini, "options", "BuffSize", "300");
+  WriteINI(ini, "Files", "pnes", "/x/pocketnes.gba");
+  WriteINI(ini, "OPTIONS", "cDub", "1");
+  WriteINI(ini, "options", "buffsize", "400");  // replaces, keeping the stored spelling
+
+  EXPECT_EQ(ReadINI(ini, "options", "BUFFSIZE"), "400");
+  EXPECT_EQ(ReadINI(ini, "files", "PNES"), "/x/pocketnes.gba");
+  EXPECT_EQ(ReadINI(ini, "options", "cdub"), "1");
+  EXPECT_EQ(ReadINI(ini, "options", "missing"), "");
+  EXPECT_EQ(ReadINI(ini, "nosuch", "pnes"), "");
+  EXPECT_EQ(ReadWholeFile(ini), "[options]\nBuffSize=400\ncDub=1\n[Files]\npnes=/x/pocketnes.gba\n");
+}
+
+TEST(Ini, ValuesAreTrimmedCutAt749AndKeepCode255) {
+  test::TempHome home;
+  const fs::path ini = home.ini();
+  WriteINI(ini, "options", "long", std::string(800, 'x'));
+  EXPECT_EQ(ReadINI(ini, "options", "long").size(), 749u);
+
+  WriteINI(ini, "options", "tMark", encodeSpaces(" *"));
+  const std::string mark = ReadINI(ini, "options", "tmark");
+  EXPECT_EQ(mark, "\xFF*");
+  EXPECT_EQ(decodeSpaces(mark), " *");
+
+  WriteINI(ini, "options", "plain", " *  ");
+  EXPECT_EQ(ReadINI(ini, "options", "plain"), "*");
+}
+
+TEST(Ini, ReadsHandEditedFiles) {
+  test::TempHome home;
+  const fs::path ini = home.ini();
+  test::writeFile(ini, "; comment\r\n[ Options ]\r\n  BuffSize =  42 \r\n\r\n[/roms/[Hacks]]\r\nGame=0A1B2C3D\r\n");
+  EXPECT_EQ(ReadINI(ini, "options", "buffsize"), "42");
+  EXPECT_EQ(ReadINI(ini, "/roms/[hacks]", "game"), "0A1B2C3D");
+  WriteINI(ini, "/roms/[Hacks]", "other", "1");
+  EXPECT_EQ(ReadINI(ini, "/roms/[Hacks]", "game"), "0A1B2C3D");
+  EXPECT_EQ(ReadINI(ini, "/roms/[Hacks]", "other"), "1");
+}
+
+TEST(Ini, FailedWriteLeavesTheOldFile) {
+  test::TempHome home;
+  const fs::path dir = home.root() / "ro";
+  fs::create_directories(dir);
+  const fs::path ini = dir / "Quarvel.ini";
+  WriteINI(ini, "options", "a", "1");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+  EXPECT_THROW(WriteINIChecked(ini, "options", "a", "2"), FileError);
+  WriteINI(ini, "options", "a", "3");  // silent
+  EXPECT_EQ(ReadINI(ini, "options", "a"), "1");
+  fs::permissions(dir, fs::perms::owner_all);
+}
+
+TEST(Files, FileExistsRules) {
+  test::TempHome home;
+  const fs::path d = home.root() / "f";
+  test::writeFile(d / "game.nes", "x");
+  test::writeFile(d / ".hidden.nes", "x");
+  EXPECT_EQ(FileExists(""), 0);
+  EXPECT_EQ(FileExists(d), 0);
+  EXPECT_EQ(FileExists(d / "game.nes"), 1);
+  EXPECT_EQ(FileExists(d / "other.nes"), 0);
+  EXPECT_EQ(FileExists(d / ".hidden.nes"), 0);
+  EXPECT_EQ(FileExists(d / "*.nes"), 1);
+  EXPECT_EQ(FileExists(d / "*.zip"), 0);
+}
+
+TEST(Files, WholeFilesKeepEveryByteAndMissingFilesAreNotCreated) {
+  test::TempHome home;
+  const fs::path p = home.root() / "pic.raw";
+  Bytes all(76800, '\0');
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i % 256);
+  WriteWholeFile(p, all);
+  EXPECT_EQ(ReadWholeFile(p), all);
+
+  const fs::path missing = home.root() / "missing.bin";
+  EXPECT_EQ(ReadWholeFile(missing), "");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(Files, AtomicWriterLeavesTargetUntilCommit) {
+  test::TempHome home;
+  const fs::path p = home.root() / "out.gba";
+  test::writeFile(p, "old");
+  {
+    AtomicFileWriter w(p);
+    w.write("new content");
+    EXPECT_EQ(ReadWholeFile(p), "old");
+  }  // not committed
+  EXPECT_EQ(ReadWholeFile(p), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()), 3);  // program, config, out.gba
+
+  AtomicFileWriter w(p);
+  w.write("new");
+  w.commit();
+  EXPECT_EQ(ReadWholeFile(p), "new");
+}
+
+}  // namespace
+}  // namespace quarvel
