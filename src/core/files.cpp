@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace quarvel {
@@ -44,18 +43,31 @@ int FileExists(const fs::path& p) {
 }
 
 Bytes ReadWholeFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    if (!fs::exists(p, ec)) return {};
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
     throw FileError(p, "cannot open for reading: " + errnoText());
   }
-  in.seekg(0, std::ios::end);
-  const auto len = in.tellg();
-  if (len < 0) throw FileError(p, "cannot measure the file");
-  Bytes data(static_cast<size_t>(len), '\0');
-  in.seekg(0);
-  if (!in.read(data.data(), len)) throw FileError(p, "cannot read: " + errnoText());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(p, "not a regular file");
+  }
+  Bytes data(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string why = errnoText();
+      ::close(fd);
+      throw FileError(p, "cannot read: " + why);
+    }
+    if (n == 0) break;  // the file shrank meanwhile: keep what is there
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  data.resize(got);
   return data;
 }
 

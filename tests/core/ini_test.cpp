@@ -56,6 +56,17 @@ TEST(Ini, ReadsHandEditedFiles) {
   EXPECT_EQ(ReadINI(ini, "/roms/[Hacks]", "other"), "1");
 }
 
+TEST(Ini, FailedWriteIsSilentAndLeavesNoTemporaryFile) {
+  test::TempHome home;
+  // A folder where the settings file should be: the replace cannot succeed, whoever runs.
+  const fs::path ini = home.root() / "Quarvel.ini";
+  fs::create_directories(ini / "blocker");
+  EXPECT_THROW(WriteINIChecked(ini, "options", "a", "2"), FileError);
+  EXPECT_NO_THROW(WriteINI(ini, "options", "a", "3"));
+  EXPECT_TRUE(fs::is_directory(ini / "blocker"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()), 3);
+}
+
 TEST(Ini, FailedWriteLeavesTheOldFile) {
   test::TempHome home;
   const fs::path dir = home.root() / "ro";
@@ -63,9 +74,11 @@ TEST(Ini, FailedWriteLeavesTheOldFile) {
   const fs::path ini = dir / "Quarvel.ini";
   WriteINI(ini, "options", "a", "1");
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+  if (::access(dir.c_str(), W_OK) == 0) {
+    fs::permissions(dir, fs::perms::owner_all);
+    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
   EXPECT_THROW(WriteINIChecked(ini, "options", "a", "2"), FileError);
-  WriteINI(ini, "options", "a", "3");  // silent
   EXPECT_EQ(ReadINI(ini, "options", "a"), "1");
   fs::permissions(dir, fs::perms::owner_all);
 }
