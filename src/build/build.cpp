@@ -1,0 +1,175 @@
+#include "build/build.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "build/image.h"
+#include "build/launch.h"
+#include "codes/hacks_imp.h"
+#include "core/codepage.h"
+#include "core/files.h"
+
+namespace quarvel::build {
+namespace fs = std::filesystem;
+
+namespace {
+
+// No cartridge holds more; a larger file is no ROM of a compilation, and reading
+// it whole would cost that much memory.
+constexpr long long kMaxEntryBytes = 64LL << 20;
+
+const char* const kImageFilter = "GBA ROMs|*.gba|All Files|*.*";
+
+std::string errnoText() { return std::strerror(errno); }
+
+// Reads the whole file into `data`, reusing its storage from entry to entry.
+// The length is what the file holds now, not what it held when it was added.
+// Returns false (data untouched) when the file is too large for an entry.
+bool readRomFile(const fs::path& path, Bytes& data) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const std::string why = errnoText();
+    ::close(fd);
+    throw FileError(path, "cannot measure the file: " + why);
+  }
+  if (st.st_size > kMaxEntryBytes) {
+    ::close(fd);
+    return false;
+  }
+  // One byte beyond the measured length shows whether the file grew meanwhile.
+  data.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (data.size() > static_cast<size_t>(kMaxEntryBytes)) {
+        ::close(fd);
+        return false;
+      }
+      data.resize(data.size() * 2);
+    }
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = errnoText();
+      ::close(fd);
+      throw FileError(path, "cannot read: " + why);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  data.resize(got);
+  return true;
+}
+
+void writePadding(AtomicFileWriter& w, unsigned long long n) {
+  const std::string chunk(static_cast<size_t>(std::min<unsigned long long>(n, 1 << 16)), kPadByte);
+  while (n > 0) {
+    const size_t k = static_cast<size_t>(std::min<unsigned long long>(n, chunk.size()));
+    w.write(chunk.data(), k);
+    n -= k;
+  }
+}
+
+std::string stoppedMessage(const fs::path& target, bool targetExisted, const std::string& why) {
+  return "The build of " + target.string() + " stopped: " + why + ". " +
+         (targetExisted ? "The existing file was left as it was." : "No file was written.");
+}
+
+}  // namespace
+
+BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
+                       const fs::path& target) {
+  BuildResult result;
+  result.target = target;
+  if (FileExists(request.emulator) == 0) {
+    result.error = "PocketNES ROM file is not valid!";
+    ui.message(result.error);
+    return result;
+  }
+  std::error_code ec;
+  const bool targetExisted = fs::exists(target, ec);
+  try {
+    AtomicFileWriter out(target);
+    out.append(request.emulator);
+    if (request.splash && FileExists(*request.splash) == 1) out.append(*request.splash);
+
+    const int total = s.roms.count();
+    Bytes data;
+    for (int i = 0; i < total && !s.roms[i].empty(); ++i) {
+      const RomEntry& e = s.roms[i];
+      const fs::path path = e.path();
+      bool ok = true;
+      if (FileExists(path) == 0) {
+        ui.message("The file " + path.string() + " could not be found.");
+        ok = false;
+      } else if (e.FromZip == kTrue) {
+        // TODO(archive): read through romlist::DoZip once archives can be opened.
+        ui.message("The archive " + path.string() +
+                   " holds no NES ROM that could be read; it was left out of the image.");
+        ok = false;
+      } else if (!readRomFile(path, data)) {
+        ui.message("The file " + path.string() +
+                   " is larger than 64 MiB, more than a cartridge holds; it was left out of the "
+                   "image.");
+        ok = false;
+      }
+      if (ok) {
+        codes::HacksImp(s, ui, i, data);
+        const RomEntry& patched = s.roms[i];
+        const Bytes header = entryHeader(patched, static_cast<uint32_t>(data.size()));
+        out.write(header);
+        out.write(data);
+        result.entries.push_back(BuiltEntry{i, decodeHeader(header.data()).titleText(),
+                                            static_cast<long long>(data.size())});
+      } else {
+        result.leftOut.push_back(i);
+      }
+      ui.progress(i + 1, total, cp1252ToUtf8(e.Title.trimmed()));
+      ui.pump();
+    }
+
+    if (request.pad)
+      writePadding(out, paddingLength(out.length(), static_cast<unsigned>(s.BankSize)));
+    result.imageLength = static_cast<long long>(out.length());
+    out.commit();
+    result.written = true;
+  } catch (const FileError& e) {
+    result.error = stoppedMessage(target, targetExisted, e.what());
+  } catch (const std::bad_alloc&) {
+    result.error = stoppedMessage(target, targetExisted, "not enough memory");
+  }
+  if (!result.written) {
+    result.entries.clear();
+    result.imageLength = 0;
+    ui.message(result.error);
+  }
+  return result;
+}
+
+std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const BuildRequest& request) {
+  if (FileExists(request.emulator) == 0) {
+    ui.message("PocketNES ROM file is not valid!");
+    return std::nullopt;
+  }
+  FileDialogRequest dialog;
+  dialog.kind = FileDialogRequest::Save;
+  dialog.filter = kImageFilter;
+  dialog.initialDir = s.readSetting("initdirs", "buildrom");
+  const auto target = ui.chooseFile(dialog);
+  if (!target || target->empty()) return std::nullopt;
+  if (FileExists(*target) == 1 && !ui.ask("File already exists, do you wish to overwrite?"))
+    return std::nullopt;
+  s.writeSetting("initdirs", "buildrom", folderWithSeparator(*target));
+  BuildResult result = buildImage(s, ui, request, *target);
+  if (result.written) afterBuildLaunch(s, *target);
+  return result;
+}
+
+}  // namespace quarvel::build

@@ -1,0 +1,143 @@
+#include "build/image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/files.h"
+
+namespace quarvel::build {
+namespace fs = std::filesystem;
+
+std::string EntryHeader::titleText() const {
+  std::string_view t(title);
+  const auto nul = t.find('\0');
+  if (nul != std::string_view::npos) t = t.substr(0, nul);
+  return std::string(trimSpaces(t));
+}
+
+Bytes headerTitle(std::string_view title) {
+  const auto nul = title.find('\0');
+  if (nul != std::string_view::npos) title = title.substr(0, nul);
+  Bytes out(kHeaderTitleBytes, ' ');
+  title.substr(0, kHeaderTitleChars).copy(out.data(), kHeaderTitleChars);
+  out[kHeaderTitleChars] = '\0';
+  return out;
+}
+
+Bytes encodeHeader(const EntryHeader& h) {
+  Bytes out = headerTitle(h.title);
+  out.reserve(kEntryHeaderSize);
+  putLE32(out, h.size);
+  putLE32(out, h.flags);
+  putLE32(out, h.follow);
+  putLE32(out, h.saveSlot);
+  return out;
+}
+
+Bytes entryHeader(const RomEntry& e, uint32_t size) {
+  EntryHeader h;
+  h.title = std::string(e.Title.view());
+  h.size = size;
+  h.flags = static_cast<uint32_t>(e.Flags);
+  h.follow = static_cast<uint32_t>(e.Follow);
+  h.saveSlot = static_cast<uint32_t>(e.SaveSlot);
+  return encodeHeader(h);
+}
+
+EntryHeader decodeHeader(const char* p) {
+  EntryHeader h;
+  h.title.assign(p, kHeaderTitleBytes);
+  h.size = getLE32(p + 32);
+  h.flags = getLE32(p + 36);
+  h.follow = getLE32(p + 40);
+  h.saveSlot = getLE32(p + 44);
+  return h;
+}
+
+unsigned long long paddingLength(unsigned long long length, unsigned long long bankSize) {
+  if (bankSize == 0) return 0;
+  return bankSize - length % bankSize;
+}
+
+namespace {
+
+// The walk over anything that can read bytes at an offset; `read` fills
+// exactly n bytes (the walk never asks past the end it was given).
+using ReadAt = std::function<void(unsigned long long offset, size_t n, char* out)>;
+
+bool onlyPadding(const ReadAt& read, unsigned long long from, unsigned long long end) {
+  char buf[1 << 16];
+  while (from < end) {
+    const size_t n = static_cast<size_t>(std::min<unsigned long long>(sizeof buf, end - from));
+    read(from, n, buf);
+    if (std::any_of(buf, buf + n, [](char c) { return c != kPadByte; })) return false;
+    from += n;
+  }
+  return true;
+}
+
+ImageWalk walk(const ReadAt& read, unsigned long long length, unsigned long long at) {
+  ImageWalk w;
+  if (at > length) {
+    w.stoppedAt = at;
+    w.stop = ImageWalk::Stop::PastEnd;
+    return w;
+  }
+  for (;;) {
+    w.stoppedAt = at;
+    const unsigned long long left = length - at;
+    if (left == 0) {
+      w.stop = ImageWalk::Stop::End;
+      return w;
+    }
+    if (left < kEntryHeaderSize) {
+      w.stop = onlyPadding(read, at, length) ? ImageWalk::Stop::Padding : ImageWalk::Stop::Short;
+      return w;
+    }
+    char raw[kEntryHeaderSize];
+    read(at, kEntryHeaderSize, raw);
+    // Padding can never pass for a header: its byte 31 is 0xFF, never the title's closing 0.
+    if (raw[kHeaderTitleChars] != '\0') {
+      w.stop =
+          onlyPadding(read, at, length) ? ImageWalk::Stop::Padding : ImageWalk::Stop::NotAHeader;
+      return w;
+    }
+    ImageEntry e;
+    e.headerOffset = at;
+    e.dataOffset = at + kEntryHeaderSize;
+    e.header = decodeHeader(raw);
+    if (e.header.size > left - kEntryHeaderSize) {
+      w.stop = ImageWalk::Stop::PastEnd;
+      return w;
+    }
+    at = e.dataOffset + e.header.size;
+    w.entries.push_back(std::move(e));
+  }
+}
+
+}  // namespace
+
+ImageWalk walkImage(std::string_view image, unsigned long long firstHeader) {
+  return walk(
+      [&](unsigned long long off, size_t n, char* out) { std::memcpy(out, image.data() + off, n); },
+      image.size(), firstHeader);
+}
+
+ImageWalk walkImageFile(const fs::path& image, unsigned long long firstHeader) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(image.c_str(), "rb"), std::fclose);
+  if (!f) throw FileError(image, std::string("cannot open for reading: ") + std::strerror(errno));
+  const long long length = fileLength(image);
+  if (length < 0) throw FileError(image, "cannot measure the file");
+  return walk(
+      [&](unsigned long long off, size_t n, char* out) {
+        if (::fseeko(f.get(), static_cast<off_t>(off), SEEK_SET) != 0 ||
+            std::fread(out, 1, n, f.get()) != n)
+          throw FileError(image, "cannot read: the file is shorter than it was measured");
+      },
+      static_cast<unsigned long long>(length), firstHeader);
+}
+
+}  // namespace quarvel::build
