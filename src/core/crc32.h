@@ -10,22 +10,28 @@ namespace quarvel {
 
 constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
 
-// The 256-entry table for a polynomial, with tables for eight bytes at a time
-// derived from it so that long ROMs are summed quickly; the result is that of
-// the one-byte loop.
+// The 256-entry table for a polynomial, with tables derived from it that sum
+// several interleaved words at a time so that long ROMs are summed about as
+// fast as zlib does; the result is that of the one-byte loop.
 class CrcTable {
  public:
   CrcTable() : CrcTable(kCrcPolynomial) {}
   explicit CrcTable(uint32_t poly);
 
-  uint32_t operator[](size_t n) const { return t_[0][n]; }
+  uint32_t operator[](size_t n) const { return t_[n]; }
   // Continues a running CRC value c (starting at 0xFFFFFFFF) over n bytes.
   uint32_t update(uint32_t c, const void* data, size_t n) const;
   // The plain byte loop, the reference for update().
   uint32_t updateBytewise(uint32_t c, const void* data, size_t n) const;
 
  private:
-  std::array<std::array<uint32_t, 256>, 8> t_{};
+  // Words of 8 bytes, kBraids of them side by side (each its own running value).
+  static constexpr size_t kWord = 8;
+  static constexpr size_t kBraids = 5;
+  std::array<uint32_t, 256> t_{};
+  // braid_[k][b]: the value of byte b at place k of a word, carried past the
+  // rest of its block of kBraids words.
+  std::array<std::array<uint32_t, 256>, kWord> braid_{};
 };
 
 CrcTable BuildCrcTable(uint32_t poly);
