@@ -102,8 +102,9 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
 
     const int total = s.roms.count();
     Bytes data;
-    for (int i = 0; i < total && !s.roms[i].empty(); ++i) {
-      const RomEntry& e = s.roms[i];
+    for (int i = 0; i < total && i < s.roms.slotCount() && !s.roms[i].empty(); ++i) {
+      // A copy: the dialogs and event pumping below may let the list change under us.
+      const RomEntry e = s.roms[i];
       const fs::path path = e.path();
       bool ok = true;
       if (FileExists(path) == 0) {
@@ -122,8 +123,7 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
       }
       if (ok) {
         codes::HacksImp(s, ui, i, data);
-        const RomEntry& patched = s.roms[i];
-        const Bytes header = entryHeader(patched, static_cast<uint32_t>(data.size()));
+        const Bytes header = entryHeader(e, static_cast<uint32_t>(data.size()));
         out.write(header);
         out.write(data);
         result.entries.push_back(BuiltEntry{i, decodeHeader(header.data()).titleText(),
