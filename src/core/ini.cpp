@@ -1,5 +1,7 @@
 #include "core/ini.h"
 
+#include <unordered_set>
+
 #include "core/files.h"
 
 namespace quarvel {
@@ -65,6 +67,21 @@ std::string IniDocument::get(std::string_view section, std::string_view key) con
   if (k < 0) return {};
   const Line& l = lines_[size_t(k)];
   return std::string(trimBlanks(std::string_view(l.text).substr(l.valueAt)));
+}
+
+void IniDocument::forEachValue(
+    const std::function<void(std::string_view, std::string_view, std::string_view)>& f) const {
+  std::unordered_set<std::string> sectionsSeen, keysSeen;
+  const Line* section = nullptr;
+  for (const auto& l : lines_) {
+    if (l.kind == Line::Section) {
+      // A later section of a name already seen is never read by get().
+      section = sectionsSeen.insert(asciiLower(l.name)).second ? &l : nullptr;
+      keysSeen.clear();
+    } else if (l.kind == Line::Key && section && keysSeen.insert(asciiLower(l.name)).second) {
+      f(section->name, l.name, trimBlanks(std::string_view(l.text).substr(l.valueAt)));
+    }
+  }
 }
 
 bool IniDocument::has(std::string_view section, std::string_view key) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ class IniDocument {
   bool has(std::string_view section, std::string_view key) const;
   // Replaces the first matching key's value, or adds the key (and the section).
   void set(std::string_view section, std::string_view key, std::string_view value);
+  // Calls f(section, key, value) for exactly the values get() finds: the keys of
+  // the first section of each name, the first key of each name there, as spelled
+  // in the file, values trimmed. Lets a caller index a large file once.
+  void forEachValue(
+      const std::function<void(std::string_view, std::string_view, std::string_view)>& f) const;
 
  private:
   struct Line {

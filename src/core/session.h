@@ -8,6 +8,7 @@
 #include "core/biglist.h"
 #include "core/bytes.h"
 #include "core/crc32.h"
+#include "core/crc_cache.h"
 #include "core/ini.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -28,12 +29,14 @@ inline const std::string kBadNameChars = "\\/:*?\"<>|";
 
 struct Session {
   explicit Session(Paths p = Paths::fromEnvironment(), int buffSize = kDefaultBuffSize)
-      : paths(std::move(p)), roms(buffSize) {}
+      : paths(std::move(p)), roms(buffSize), crcCache(paths.crcCache()) {}
 
   Paths paths;
   RomBuffer roms;
   BigList bigList;
   CrcTable crcTable;
+  // "crc32cache.ini" in memory; AddROMs reads and adds lines, flushCrcCache writes them.
+  CrcCache crcCache;
   std::vector<HackGameEntry> hackGames;
   OptionCache options;
   int BankSize = kDefaultBankSize;

@@ -10,21 +10,38 @@
 
 namespace quarvel::romlist {
 
-// The file form of every slot of the buffer.
+inline const std::string kProjectFilter = "Quarvel Project Files|*.QVR|All Files|*.*";
+inline const std::string kSaveProjectTitle = "Enter in filename to save your project as";
+inline const std::string kLoadProjectTitle = "Enter in filename of your project";
+inline const std::string kOverwriteQuestion = "This file already exists, do you wish to overwrite?";
+
+// The file form of every slot of the buffer. Throws std::length_error when a
+// text is longer than its 2-byte length can say.
 Bytes serializeProject(const RomBuffer& roms);
 
 struct ProjectLoad {
   int recordsRead = 0;     // records placed into slots
-  int recordsLeftOut = 0;  // whole records beyond the buffer's capacity
+  int recordsLeftOut = 0;  // ROM records beyond the buffer's capacity, not loaded
   bool damaged = false;    // a record did not fit in the bytes left; reading stopped there
   std::string message;     // what to tell the user, empty when all went well
 };
 
+// Replaces the buffer with the records of project bytes. Slot BuffSize stays
+// empty: a ROM record that would land there is counted as left out.
+ProjectLoad parseProject(std::string_view bytes, RomBuffer& roms);
+
 // Replaces the buffer with the records of a project file. Never creates a file.
-// Throws FileError when the file cannot be read.
+// Throws FileError when the file cannot be read; the buffer is then unchanged.
 ProjectLoad LoadProject(Session& s, const std::filesystem::path& file);
-// Writes every slot through a temporary file. Throws FileError.
+// Writes every slot through a temporary file. Throws FileError; the old file
+// then stays as it was.
 void SaveProject(const Session& s, const std::filesystem::path& file);
+
+// LoadProject with its messages shown (a file that cannot be read, records left
+// out, a damaged file), as the load command and the project named on the
+// command line at startup need it. True when the buffer was replaced; the
+// caller then redraws the list and the totals.
+bool openProject(Session& s, UserDialogs& ui, const std::filesystem::path& file);
 
 // The "&Save Project" and "&Load Project" commands with their dialogs and
 // questions. Return true when the buffer was saved / replaced.

@@ -11,6 +11,11 @@
 
 namespace quarvel::romlist {
 
+inline const std::string kOverCartMessage = "You have gone over your flash cart's size.";
+// Bytes each ROM adds in the image besides its file: the 48-byte header.
+constexpr long long kRomHeaderBytes = 48;
+constexpr long long kSplashBytes = 76800;
+
 struct Totals {
   int roms = 0;
   long long bytes = 0;
@@ -19,6 +24,10 @@ struct Totals {
   // Used share of the cart (megabits / tsize); nothing when tsize is empty or not a positive
   // whole number, in which case the bar is not drawn.
   std::optional<double> cartRatio;
+  bool overCart = false;  // the warning was shown
+
+  std::string megabitsText() const;   // Label8, e.g. "6mBit"
+  std::string megabytesText() const;  // lblgrbyte, e.g. "0.75mByte"
 };
 
 // Computes the totals; shows "You have gone over your flash cart's size." when
@@ -26,7 +35,20 @@ struct Totals {
 Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path& emulatorImage,
                  bool splash);
 
+// The flash cart size of option "tsize" in megabits: a positive whole number,
+// else nothing (no size: no warning, no bar).
+std::optional<long long> cartSizeMbit(std::string_view tsize);
+
+// The cart-usage bar pCart for a ratio and a box width: red intensity 0-255 and
+// filled width in pixels (wider than the box when over the cart's size).
+struct CartBar {
+  int red = 0;
+  int width = 0;
+};
+CartBar cartBar(double ratio, int boxWidth);
+
 // Rounds to 2 decimals, halves to even, and writes the number without trailing zeros.
 std::string formatRounded2(double v);
+double round2(double v);
 
 }  // namespace quarvel::romlist

@@ -1,0 +1,283 @@
+#include "romlist/intake.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <variant>
+
+#include "core/codepage.h"
+#include "core/crc32.h"
+#include "romlist/archive.h"
+#include "romlist/nes_header.h"
+
+namespace quarvel::romlist {
+namespace fs = std::filesystem;
+namespace {
+
+// Shortest file that can be a ROM: a header and a little data.
+constexpr size_t kMinRomFile = 32;
+constexpr size_t kSpecialSmall = 64;
+constexpr size_t kSpecialLarge = 3072;
+
+std::string notNesMessage(const std::string& shown) {
+  return "'" + shown + "' dosn't apear to be a NES rom!";
+}
+
+// A file read and sorted, before any question is asked.
+struct IntakeFile {
+  bool special = false;
+  std::string shownPath;    // what messages name
+  Bytes fileDir, fileName;  // what the entry stores: the archive's for an archived ROM
+  Bytes romName;            // the ROM's own name: the member's name in an archive
+  bool fromArchive = false;
+  Bytes cacheSection, cacheKey;
+  Bytes data;  // the whole ROM file, header included
+};
+
+using ReadResult = std::variant<IntakeFile, std::string>;  // the file, or the refusal message
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to n bytes at the current position; false (errno set) on a read error.
+bool readUpTo(int fd, char* dst, size_t n, size_t& got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, dst + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+std::string unreadable(const std::string& shown, const std::string& why) {
+  return "'" + shown + "' could not be read: " + why;
+}
+
+// Steps 1 and 4 on bytes already in memory (a member taken from an archive).
+ReadResult sortMember(IntakeFile f) {
+  const std::string_view d = f.data;
+  if (d.size() < kMinRomFile) return notNesMessage(f.shownPath);
+  // An archive inside an archive is not opened again: that way lie endless nestings.
+  if (!hasNesMagic(d) || looksLikeArchive(d)) {
+    if (d.size() == kSpecialSmall || d.size() == kSpecialLarge) {
+      f.special = true;
+      return f;
+    }
+    return notNesMessage(f.shownPath);
+  }
+  return f;
+}
+
+ReadResult readIntakeFile(const fs::path& given) {
+  std::error_code ec;
+  fs::path path = fs::absolute(given, ec).lexically_normal();
+  if (ec) path = given;
+  IntakeFile f;
+  f.shownPath = path.native();
+  splitPath(path, f.fileDir, f.fileName);
+  // A file directly in "/" would leave FileDir one character long, which marks a free slot.
+  if (f.fileDir.size() < 2)
+    return "'" + f.shownPath + "' lies in the top folder; move it into a folder to add it.";
+
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return unreadable(f.shownPath, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unreadable(f.shownPath, "not a regular file");
+  const long long length = st.st_size;
+  if (length < static_cast<long long>(kMinRomFile)) return notNesMessage(f.shownPath);
+
+  char head[kNesHeaderSize];
+  size_t got = 0;
+  if (!readUpTo(fd.get(), head, sizeof head, got))
+    return unreadable(f.shownPath, std::strerror(errno));
+  if (got < sizeof head) return notNesMessage(f.shownPath);  // shrank meanwhile
+  const std::string_view header(head, sizeof head);
+
+  if (looksLikeArchive(header)) {
+    auto rom = DoZip(path);
+    if (!rom) return "No NES roms found in zip\r\n" + f.shownPath;
+    f.fromArchive = true;
+    f.cacheSection = path.native();  // the archive itself, so two archives never share lines
+    f.cacheKey = rom->name;
+    f.romName = rom->name;
+    f.shownPath = path.native() + "/" + rom->name;
+    f.data = std::move(rom->data);
+    return sortMember(std::move(f));
+  }
+
+  f.cacheSection = f.fileDir;
+  f.cacheKey = f.fileName;
+  f.romName = f.fileName;
+  if (!hasNesMagic(header)) {
+    if (length == static_cast<long long>(kSpecialSmall) ||
+        length == static_cast<long long>(kSpecialLarge)) {
+      f.special = true;
+      f.data.assign(static_cast<size_t>(length), '\0');  // only its length matters
+      return f;
+    }
+    return notNesMessage(f.shownPath);
+  }
+  if (length > kMaxRomFile) return notNesMessage(f.shownPath);
+  f.data.resize(static_cast<size_t>(length));
+  std::memcpy(f.data.data(), head, sizeof head);
+  if (!readUpTo(fd.get(), f.data.data() + sizeof head, f.data.size() - sizeof head, got))
+    return unreadable(f.shownPath, std::strerror(errno));
+  f.data.resize(sizeof head + got);
+  if (f.data.size() < kMinRomFile) return notNesMessage(f.shownPath);
+  return f;
+}
+
+// Step 5.4: the cached CRC text, else the computed one (stored when `store`).
+std::string crcOf(Session& s, const IntakeFile& f, bool store) {
+  const auto cached = s.crcCache.lookup(f.cacheSection, f.cacheKey);
+  if (cached.crc) return *cached.crc;
+  const std::string_view rom = std::string_view(f.data).substr(kNesHeaderSize);
+  const std::string text = CrcText(crc32Of(s.crcTable, rom.data(), rom.size()));
+  if (store && cached.storable) s.crcCache.store(f.cacheSection, f.cacheKey, text);
+  return text;
+}
+
+// The title a file name gives: the name up to its last ".", in the code page of titles.
+Bytes titleFromName(std::string_view name) {
+  const auto dot = name.rfind('.');
+  // A name without "." (or only an extension) keeps the whole name.
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return utf8ToCp1252(name);
+}
+
+void fillSpecial(const IntakeFile& f, RomEntry& e) {
+  e.FileDir = f.fileDir;
+  e.FileName = f.fileName;
+  e.Title = utf8ToCp1252(f.romName);
+  e.Size = static_cast<int32_t>(f.data.size());
+  e.Flags = f.data.size() == kSpecialSmall ? flags::Special64 : flags::Special3072;
+  // The build extracts an archived entry again, so the entry must say where it came from.
+  e.FromZip = f.fromArchive ? kTrue : kFalse;
+}
+
+// Steps 5.8 to 5.13.
+void fillRom(const Session& s, const IntakeFile& f, const std::string& crc, int index,
+             RomEntry& e) {
+  const std::string_view header = std::string_view(f.data).substr(0, kNesHeaderSize);
+  const BigListEntry* known = index >= 0 ? &s.bigList[static_cast<size_t>(index)] : nullptr;
+  e.Crc = crc;
+  e.FileDir = f.fileDir;
+  e.FileName = f.fileName;
+  e.Size = static_cast<int32_t>(f.data.size());
+  e.Flags = 0;
+  e.FromZip = f.fromArchive ? kTrue : kFalse;
+  if (s.options.cGNName != 0 && known)
+    e.Title = known->GoodName;
+  else
+    e.Title = titleFromName(f.romName);
+  if (s.options.cGNCode != 0 && known) e.Title = e.Title.trimmed() + " " + known->GoodCodes;
+  e.Mapper = static_cast<uint8_t>(GetMapper(header));
+  e.SaveSlot = 0;
+  e.Follow = 0;
+  if (s.options.cPal != 0 && known && known->GoodCodes.find("(E)") != Bytes::npos)
+    e.Flags = flags::PalTiming;
+  e.SRAM = GetSRAM(header) ? kTrue : kFalse;
+}
+
+void flushWhenDue(Session& s) {
+  if (s.crcCache.pending() &&
+      std::chrono::steady_clock::now() - s.crcCache.pendingSince() >= kCrcCacheWriteDelay)
+    s.crcCache.flush();
+}
+
+}  // namespace
+
+std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
+  auto read = readIntakeFile(path);
+  if (auto* refusal = std::get_if<std::string>(&read)) {
+    ui.message(*refusal);
+    return std::nullopt;
+  }
+  const IntakeFile& f = std::get<IntakeFile>(read);
+  const int slot = s.roms.count();
+  const bool full = slot > s.roms.buffSize() - 1;
+
+  if (f.special) {
+    if (full) {
+      ui.message(kBufferFullMessage);
+      return std::nullopt;
+    }
+    fillSpecial(f, s.roms[slot]);
+    return slot;
+  }
+
+  if (s.options.cDub != 0) {
+    // Entries store the archive for an archived ROM, so the archive is what is compared.
+    for (int i = 0; i < slot; ++i) {
+      const RomEntry& e = s.roms[i];
+      if (e.FileDir == f.fileDir && e.FileName == f.fileName &&
+          !ui.ask("The ROM '" + e.FileName + "' apears to already be added. Add it again?"))
+        return std::nullopt;
+    }
+  }
+
+  const std::string crc = crcOf(s, f, /*store=*/true);
+  flushWhenDue(s);
+  if (full) {
+    ui.message(kBufferFullMessage);
+    return std::nullopt;
+  }
+  const int index = s.bigList.FindInBigList(crc);
+  if (s.options.cPBad != 0) {
+    std::string remark;
+    if (index < 0) {
+      remark = " is an unknown ROM";
+    } else {
+      const Bytes& codes = s.bigList[static_cast<size_t>(index)].GoodCodes;
+      if (codes.find("[o") != Bytes::npos || codes.find("[b") != Bytes::npos)
+        remark = " is an " + cp1252ToUtf8(codes);
+    }
+    if (!remark.empty() &&
+        !ui.ask("The ROM '" + f.shownPath + "'" + remark + ", Do you wish to add any ways?"))
+      return std::nullopt;
+  }
+  fillRom(s, f, crc, index, s.roms[slot]);
+  return slot;
+}
+
+void flushCrcCache(Session& s) { s.crcCache.flush(); }
+
+RomFacts inspectRom(Session& s, const fs::path& path) {
+  RomFacts facts;
+  auto read = readIntakeFile(path);
+  if (auto* refusal = std::get_if<std::string>(&read)) {
+    facts.refusal = *refusal;
+    return facts;
+  }
+  const IntakeFile& f = std::get<IntakeFile>(read);
+  facts.shownPath = f.shownPath;
+  facts.special = f.special;
+  if (f.special) {
+    fillSpecial(f, facts.entry);
+    return facts;
+  }
+  const std::string crc = crcOf(s, f, /*store=*/false);
+  facts.bigListIndex = s.bigList.FindInBigList(crc);
+  fillRom(s, f, crc, facts.bigListIndex, facts.entry);
+  return facts;
+}
+
+}  // namespace quarvel::romlist

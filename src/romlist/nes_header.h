@@ -1,0 +1,31 @@
+// What the program reads from a NES ROM's 16-byte iNES header: the battery
+// bit, the mapper number and the mapper's display name.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quarvel::romlist {
+
+// Length of the iNES header in front of the ROM data.
+constexpr size_t kNesHeaderSize = 16;
+
+// True when the header begins with the text "NES" (byte 3 is not examined).
+bool hasNesMagic(std::string_view header);
+
+// Battery-backed RAM: bit 1 of control byte 1 (byte 6). `header` holds at least 7 bytes.
+bool GetSRAM(std::string_view header);
+
+// Mapper number 0-255 from the high nibbles of bytes 7 and 6; the high nibble of
+// byte 7 is used as it stands, even when old tools left text there.
+int GetMapper(std::string_view header);
+
+// Display names of the mappers the emulator knows, indexed by mapper number;
+// every other number has the empty name.
+extern const std::array<std::string_view, 256> MapperNames;
+
+// The name of a mapper; the empty text for an unnamed one or a number outside 0-255.
+std::string GetMapperName(int mapper);
+
+}  // namespace quarvel::romlist
