@@ -1,10 +1,27 @@
 // quarvel: the desktop program.
 #include <QApplication>
-#include <QLabel>
+#include <string>
+
+#include "core/session.h"
+#include "ui/FrmMain.h"
+#include "ui/QtDialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QLabel placeholder("Quarvel");
-  placeholder.show();
+  QApplication::setApplicationName(QStringLiteral("Quarvel"));
+
+  // The whole text after the program name names a project file, spaces and all
+  // (Qt has taken its own options out of argv by now).
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+
+  quarvel::Session session;
+  quarvel::ui::QtDialogs dialogs;
+  quarvel::ui::FrmMain window(session, dialogs);
+  dialogs.setParent(&window);
+  window.load(commandLine);
   return app.exec();
 }

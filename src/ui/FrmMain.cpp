@@ -1,0 +1,498 @@
+#include "ui/FrmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QValidator>
+
+#include "build/emulator.h"
+#include "core/codepage.h"
+#include "core/files.h"
+#include "ui/CartUsageBar.h"
+#include "ui/FrmLoading.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+namespace {
+
+const QString kNotYet = QStringLiteral("Not available yet");
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+// A caption at the rectangle's left and the named control right after it.
+template <typename W>
+W* captioned(QWidget* parent, const char* captionName, const QString& caption, const char* name,
+             QRect control) {
+  auto* l = place<QLabel>(parent, captionName, control);
+  l->setText(caption);
+  l->adjustSize();
+  l->move(control.x(), control.y() + (control.height() - l->height()) / 2);
+  control.moveLeft(control.x() + l->width() + 3);
+  return place<W>(parent, name, control);
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* l = place<QLabel>(parent, name, geometry);
+  l->setText(text);
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* b = place<QPushButton>(parent, name, geometry);
+  b->setText(text);
+  return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* b = place<QCheckBox>(parent, name, geometry);
+  b->setText(text);
+  return b;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+  auto* g = place<QGroupBox>(parent, name, geometry);
+  g->setTitle(title);
+  return g;
+}
+
+QAction* action(QMenu* menu, const char* name, const QString& text) {
+  QAction* a = menu->addAction(text);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+QMenu* submenu(QMenu* menu, const char* name, const QString& title) {
+  QMenu* m = menu->addMenu(title);
+  m->setObjectName(QString::fromLatin1(name));
+  m->setToolTipsVisible(true);
+  return m;
+}
+
+// The follow box takes decimal digits only; anything else typed or pasted is dropped.
+class DigitsValidator : public QValidator {
+ public:
+  DigitsValidator(int maxDigits, QObject* parent) : QValidator(parent), max_(maxDigits) {}
+  State validate(QString& input, int& pos) const override {
+    QString digits;
+    int newPos = 0;
+    for (int i = 0; i < input.size(); ++i) {
+      if (!input[i].isDigit() || input[i].unicode() > 127) continue;
+      if (digits.size() == max_) break;
+      digits += input[i];
+      if (i < pos) ++newPos;
+    }
+    input = digits;
+    pos = newPos;
+    return Acceptable;
+  }
+
+ private:
+  int max_;
+};
+
+}  // namespace
+
+FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      s_(session),
+      ui_(dialogs) {
+  setObjectName("FrmMain");
+  setWindowTitle(QStringLiteral("Quarvel, "));
+  // The layout is the designed one at a compact font, the same on every desktop.
+  QFont f = QApplication::font();
+  f.setPointSize(8);
+  setFont(f);
+
+  buildMenus();
+  auto* c = new QWidget(this);
+  c->setObjectName("centralWidget");
+  setCentralWidget(c);
+  buildBrowser(c);
+  buildList(c);
+  buildTabs(c);
+  buildFrames(c);
+
+  setFixedSize(644, 325);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::notYetAvailable(QWidget* w) {
+  w->setEnabled(false);
+  w->setToolTip(kNotYet);
+}
+
+void FrmMain::notYetAvailable(QAction* a) {
+  a->setEnabled(false);
+  a->setToolTip(kNotYet);
+}
+
+void FrmMain::buildMenus() {
+  m_file = menuBar()->addMenu(QStringLiteral("&File"));
+  m_file->setObjectName("m_file");
+  m_file->setToolTipsVisible(true);
+  m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
+  m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
+  m_file->addSeparator();
+  notYetAvailable(action(m_file, "m_about", QStringLiteral("&About...")));
+  notYetAvailable(action(m_file, "m_options", QStringLiteral("&Options...")));
+  m_file->addSeparator();
+  m_exit = action(m_file, "m_exit", QStringLiteral("&Exit"));
+  connect(m_load, &QAction::triggered, this, [this] { onLoadProject(); });
+  connect(m_save, &QAction::triggered, this, [this] { onSaveProject(); });
+  connect(m_exit, &QAction::triggered, this, [this] { close(); });
+
+  m_tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+  m_tools->setObjectName("m_tools");
+  m_tools->setToolTipsVisible(true);
+  notYetAvailable(action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter")));
+  notYetAvailable(action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter")));
+  notYetAvailable(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")));
+  QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"));
+  notYetAvailable(action(pogo, "m_seperator", QStringLiteral("ROM Separator")));
+  notYetAvailable(action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer")));
+  QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"));
+  notYetAvailable(action(qrun, "m_runemu", QStringLiteral("Run Emulator")));
+  notYetAvailable(action(qrun, "m_runflash", QStringLiteral("Run Flashing Program")));
+
+  // The three pop-up menus never join the menu bar.
+  m_list1 = new QMenu(this);
+  m_list1->setObjectName("m_list1");
+  m_list1->setToolTipsVisible(true);
+  m_selectedall = action(m_list1, "m_selectedall", QStringLiteral("Select All"));
+  notYetAvailable(action(m_list1, "m_runrenamingscript", QStringLiteral("Run renaming script")));
+  m_delete = action(m_list1, "m_delete", QStringLiteral("Delete"));
+  QMenu* move = submenu(m_list1, "m_move", QStringLiteral("Move"));
+  m_move_up = action(move, "m_move_up", QStringLiteral("Up"));
+  m_move_down = action(move, "m_move_down", QStringLiteral("Down"));
+  connect(m_selectedall, &QAction::triggered, this, [this] { selectAll(); });
+  connect(m_delete, &QAction::triggered, this, [this] { guarded([this] { deleteSelected(); }); });
+  connect(m_move_up, &QAction::triggered, this, [this] { guarded([this] { moveCurrent(-1); }); });
+  connect(m_move_down, &QAction::triggered, this, [this] { guarded([this] { moveCurrent(1); }); });
+
+  m_renaming = new QMenu(QStringLiteral("Renaming"), this);
+  m_renaming->setObjectName("m_renaming");
+  m_renaming->setToolTipsVisible(true);
+  QMenu* codes = submenu(m_renaming, "m_goodnescodes", QStringLiteral("GoodNES Codes"));
+  notYetAvailable(action(codes, "m_addgoodnes", QStringLiteral("Add GoodNES Codes")));
+  notYetAvailable(action(codes, "m_remgood", QStringLiteral("Remove GoodNES Codes")));
+  for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"m_givegoodname", "Give all GoodNES names (no codes)"},
+           {"m_goodnesnamecodes", "Give all GoodNES names (with codes)"},
+           {"m_replaceunderscores", "Make Underscores into Spaces"},
+           {"m_marksmall", "Mark roms smaller than 192kb"},
+           {"m_alphabatize", "Alphabetize"},
+           {"m_replace", "User defined Replace"}})
+    notYetAvailable(action(m_renaming, name, QString::fromLatin1(text)));
+  QMenu* script = submenu(m_renaming, "m_renamingscript", QStringLiteral("Renaming Script"));
+  notYetAvailable(action(script, "m_editscript", QStringLiteral("Edit Renaming Script")));
+  notYetAvailable(action(script, "m_runscript", QStringLiteral("Run Renaming Script")));
+  QMenu* casing = submenu(m_renaming, "m_case", QStringLiteral("Case"));
+  notYetAvailable(action(casing, "m_uppercase", QStringLiteral("Make all uppercase")));
+  notYetAvailable(action(casing, "m_lowercase", QStringLiteral("Make all lowercase")));
+  notYetAvailable(action(casing, "m_fixcasing", QStringLiteral("Proper Casing")));
+  QMenu* numbering = submenu(m_renaming, "m_numbering", QStringLiteral("Numbering"));
+  notYetAvailable(action(numbering, "m_addnumbers", QStringLiteral("Add Numbers")));
+  notYetAvailable(action(numbering, "m_removenumbers", QStringLiteral("Remove Numbers")));
+
+  m_build = new QMenu(QStringLiteral("Build"), this);
+  m_build->setObjectName("m_build");
+  m_build->setToolTipsVisible(true);
+  m_buildv8 = action(m_build, "m_buildv8", QStringLiteral("Build PocketNES ROM (v8)"));
+  m_buildpogones = action(m_build, "m_buildpogones", QStringLiteral("Build PogoNES Directory"));
+  notYetAvailable(m_buildpogones);
+  connect(m_buildv8, &QAction::triggered, this, [this] { Command6->click(); });
+}
+
+void FrmMain::buildBrowser(QWidget* c) {
+  Label1 = label(c, "Label1", QStringLiteral("Local Files"), {4, 2, 140, 16});
+  File1 = place<QListWidget>(c, "File1", {4, 18, 140, 230});
+  File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  File1->installEventFilter(this);
+  connect(File1, &QListWidget::itemDoubleClicked, this, [this] {
+    if (File1->currentRow() >= 0) guarded([this] { addBrowserSelection(); });
+  });
+
+  Drive1 = place<QComboBox>(c, "Drive1", {4, 18, 140, 22});
+  Drive1->hide();
+  connect(Drive1, &QComboBox::activated, this,
+          [this](int i) { guarded([&] { onDriveChange(Drive1->itemData(i).toString()); }); });
+
+  dirModel_ = new QFileSystemModel(this);
+  dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  dirModel_->setRootPath(QStringLiteral("/"));
+  Dir1 = place<QTreeView>(c, "Dir1", {4, 42, 140, 206});
+  Dir1->setModel(dirModel_);
+  Dir1->setHeaderHidden(true);
+  for (int col = 1; col < dirModel_->columnCount(); ++col) Dir1->hideColumn(col);
+  Dir1->setRootIndex(dirModel_->index(QStringLiteral("/")));
+  Dir1->hide();
+  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { guarded([this] { onDirChange(); }); });
+
+  Command2 = button(c, "Command2", QStringLiteral("Dir"), {4, 252, 45, 23});
+  Command1 = button(c, "Command1", QStringLiteral("Add"), {51, 252, 46, 23});
+  Command5 = button(c, "Command5", QStringLiteral("Del"), {99, 252, 45, 23});
+  Command3 = button(c, "Command3", QStringLiteral("Up"), {4, 277, 69, 23});
+  Command4 = button(c, "Command4", QStringLiteral("Down"), {75, 277, 69, 23});
+  Command6 = button(c, "Command6", QStringLiteral("Build"), {4, 252, 45, 23});
+  Command6->hide();
+  connect(Command2, &QPushButton::clicked, this, [this] { onDirButton(); });
+  connect(Command1, &QPushButton::clicked, this,
+          [this] { guarded([this] { addBrowserSelection(); }); });
+  connect(Command3, &QPushButton::clicked, this, [this] { guarded([this] { moveCurrent(-1); }); });
+  connect(Command4, &QPushButton::clicked, this, [this] { guarded([this] { moveCurrent(1); }); });
+  connect(Command5, &QPushButton::clicked, this, [this] { guarded([this] { deleteSelected(); }); });
+  connect(Command6, &QPushButton::clicked, this, [this] { guarded([this] { onBuild(); }); });
+}
+
+void FrmMain::buildList(QWidget* c) {
+  Label2 = label(c, "Label2", QStringLiteral("ROMs"), {148, 2, 192, 16});
+  List1 = place<QListWidget>(c, "List1", {148, 18, 192, 282});
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  List1->setAcceptDrops(true);
+  List1->viewport()->setAcceptDrops(true);
+  List1->setDragDropMode(QAbstractItemView::DropOnly);
+  List1->installEventFilter(this);
+  List1->viewport()->installEventFilter(this);
+  connect(List1, &QListWidget::currentRowChanged, this,
+          [this] { guarded([this] { onListClick(); }); });
+}
+
+void FrmMain::buildTabs(QWidget* c) {
+  SSTab1 = place<QTabWidget>(c, "SSTab1", {344, 2, 296, 166});
+
+  // "ROM Options Editor": the current entry's title, flags, follow value and facts.
+  auto* p = new QWidget;
+  p->setObjectName("romOptionsPage");
+  romOptionsPage_ = p;
+  SSTab1->addTab(p, QStringLiteral("ROM Options Editor"));
+  Text1 = place<QLineEdit>(p, "Text1", {4, 3, 284, 20});
+  Text1->setMaxLength(32);
+  Text1->setToolTip(QStringLiteral("Title in the menu of the compilation"));
+  cflag0 = checkBox(p, "cflag0", QStringLiteral("Enable PPU speed sack"), {4, 26, 200, 16});
+  cflag1 = checkBox(p, "cflag1", QStringLiteral("Disable CPU speed hack"), {4, 42, 200, 16});
+  cflag2 = checkBox(p, "cflag2", QStringLiteral("Use PAL timing"), {4, 58, 200, 16});
+  cflag5 =
+      checkBox(p, "cflag5", QStringLiteral("Screen follows sprite     (16)"), {4, 74, 200, 16});
+  cflag5b = checkBox(p, "cflag5b", QStringLiteral("Screen follows address (32)"), {4, 90, 200, 16});
+  cflag5->setChecked(true);
+  tFol = captioned<QLineEdit>(p, "lblFollowCaption", QStringLiteral("Follow:"), "tFol",
+                              {4, 108, 50, 20});
+  tFol->setValidator(new DigitsValidator(5, tFol));
+  tFol->setText(QStringLiteral("0"));
+  lblcrc32 = captioned<QLabel>(p, "lblCrcCaption", QStringLiteral("CRC32:"), "lblcrc32",
+                               {112, 110, 70, 16});
+
+  // The facts of the file, beside the flags.
+  rsize =
+      captioned<QLabel>(p, "lblSizeCaption", QStringLiteral("Size:"), "rsize", {206, 26, 50, 16});
+  rbitsize = place<QLabel>(p, "rbitsize", {rsize->x(), 42, 50, 16});
+  lblmap =
+      captioned<QLabel>(p, "lblMapCaption", QStringLiteral("Mapper:"), "lblmap", {206, 58, 30, 16});
+  lblMapName = place<QLabel>(p, "lblMapName", {206, 74, 86, 16});
+  lblsram =
+      captioned<QLabel>(p, "lblSramCaption", QStringLiteral("SRAM:"), "lblsram", {206, 90, 40, 16});
+  lblfname = place<QLabel>(p, "lblfname", {4, 128, 286, 14});
+  cSave = checkBox(p, "cSave", QStringLiteral("SRAM Save Slot"), {190, 108, 60, 16});
+  cSave->hide();
+  cSaveSlot = place<QComboBox>(p, "cSaveSlot", {250, 106, 40, 20});
+  cSaveSlot->hide();
+
+  connect(Text1, &QLineEdit::textChanged, this,
+          [this](const QString& t) { guarded([&] { onTitleChanged(t); }); });
+  connect(Text1, &QLineEdit::returnPressed, this, [this] { guarded([this] { RefreshList(); }); });
+  connect(tFol, &QLineEdit::textChanged, this,
+          [this](const QString& t) { guarded([&] { onFollowChanged(t); }); });
+  for (QCheckBox* box : {cflag0, cflag1, cflag2})
+    connect(box, &QCheckBox::toggled, this, [this] { guarded([this] { onFlagClick(); }); });
+  connect(cflag5, &QCheckBox::toggled, this,
+          [this](bool on) { guarded([&] { onFollowPairClick(cflag5, cflag5b, on); }); });
+  connect(cflag5b, &QCheckBox::toggled, this,
+          [this](bool on) { guarded([&] { onFollowPairClick(cflag5b, cflag5, on); }); });
+  connect(cSave, &QCheckBox::toggled, this, [this] { guarded([this] { onSaveClick(); }); });
+
+  // "Hacks": the games of the hacks database; the codes tree comes later.
+  auto* h = new QWidget;
+  h->setObjectName("hacksPage");
+  SSTab1->addTab(h, QStringLiteral("Hacks"));
+  gg1 = place<QListWidget>(h, "gg1", {4, 4, 124, 118});
+  lHacks = place<QTreeWidget>(h, "lHacks", {132, 4, 156, 118});
+  lHacks->setHeaderHidden(true);
+  notYetAvailable(lHacks);
+  notYetAvailable(gg1);
+  lblGameCount = label(h, "lblGameCount", QStringLiteral("Games: 0"), {4, 124, 124, 16});
+  lblAvilCodes = label(h, "lblAvilCodes", QString(), {132, 124, 156, 16});
+  lblNoCodes = label(h, "lblNoCodes", QStringLiteral("No codes"), {140, 50, 140, 16});
+  lblNoCodes->setAlignment(Qt::AlignCenter);
+  lblNoCodes->hide();
+  tCodefind = place<QLineEdit>(h, "tCodefind", {4, 124, 60, 16});
+  tCodefind->hide();
+
+  // "Information": what the ROM database says about the current entry.
+  auto* i = new QWidget;
+  i->setObjectName("informationPage");
+  SSTab1->addTab(i, QStringLiteral("Information"));
+  lblrinfo = label(i, "lblrinfo", QString(), {4, 4, 284, 136});
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(7);
+  lblrinfo->setFont(mono);
+  lblrinfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblrinfo->setWordWrap(true);
+  lblrinfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void FrmMain::buildFrames(QWidget* c) {
+  QGroupBox* info =
+      frame(c, "frameGlobalInformation", QStringLiteral("Global Information"), {344, 170, 146, 70});
+  lnum =
+      captioned<QLabel>(info, "lblRomsCaption", QStringLiteral("ROMs:"), "lnum", {6, 17, 30, 16});
+  pnesv = captioned<QLabel>(info, "lblVersionCaption", QStringLiteral("Version:"), "pnesv",
+                            {70, 17, 28, 16});
+  pnesv->setText(QStringLiteral("0"));
+  lnum->setText(QStringLiteral("0"));
+  Label8 = label(info, "Label8", QStringLiteral("0mBit"), {6, 33, 64, 16});
+  lblgrbyte = label(info, "lblgrbyte", QStringLiteral("0mByte"), {70, 33, 72, 16});
+  pCart = new CartUsageBar(info);
+  pCart->setObjectName("pCart");
+  pCart->setGeometry(6, 52, 134, 12);
+  pCart->setToolTip(QStringLiteral("Used Cart Space"));
+
+  QGroupBox* opts = frame(c, "frameGlobalOptionEditor", QStringLiteral("Global Option Editor"),
+                          {494, 170, 146, 70});
+  cSplash = checkBox(opts, "cSplash", QStringLiteral("Splash Screen"), {6, 16, 104, 16});
+  bSplash = button(opts, "bSplash", QStringLiteral("..."), {118, 15, 22, 18});
+  notYetAvailable(bSplash);
+  tSplash = place<QLineEdit>(opts, "tSplash", {6, 33, 134, 16});
+  tSplash->setEnabled(false);
+  tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
+  Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
+  notYetAvailable(Command22);
+  connect(cSplash, &QCheckBox::toggled, this, [this] { guarded([this] { onSplashClick(); }); });
+
+  QGroupBox* rom =
+      frame(c, "framePocketNESROMFile", QStringLiteral("PocketNES ROM File"), {344, 242, 296, 34});
+  fpnes = place<QLineEdit>(rom, "fpnes", {6, 14, 260, 17});
+  fpnes->setReadOnly(true);
+  Command15 = button(rom, "Command15", QStringLiteral("..."), {268, 13, 22, 19});
+  pStatus = place<QProgressBar>(rom, "pStatus", {6, 14, 260, 17});
+  pStatus->setTextVisible(false);
+  pStatus->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
+  pStatus->hide();
+  connect(fpnes, &QLineEdit::textChanged, this, [this] { guarded([this] { calcstats(); }); });
+  connect(Command15, &QPushButton::clicked, this,
+          [this] { guarded([this] { onChooseEmulator(); }); });
+
+  Command7 = button(c, "Command7", QStringLiteral("Build"), {344, 279, 96, 22});
+  Command18 = button(c, "Command18", QStringLiteral("Options"), {444, 279, 96, 22});
+  notYetAvailable(Command18);
+  Command16 = button(c, "Command16", QStringLiteral("Exit"), {544, 279, 96, 22});
+  connect(Command7, &QPushButton::clicked, this, [this] { onBuildButton(); });
+  connect(Command16, &QPushButton::clicked, this, [this] { close(); });
+
+  sortlist = place<QListWidget>(c, "sortlist", {0, 0, 10, 10});
+  sortlist->setSortingEnabled(true);
+  sortlist->hide();
+  lblcodeval = label(c, "lblcodeval", QString(), {0, 0, 10, 10});
+  lblcodeval->hide();
+  lblpogodir = label(c, "lblpogodir", QString(), {0, 0, 10, 10});
+  lblpogodir->hide();
+}
+
+void FrmMain::guarded(const std::function<void()>& f) {
+  // A handler must never let an exception into Qt's event loop: say what went wrong instead.
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ui_.message(e.what());
+  }
+}
+
+// ---- The load step -------------------------------------------------------
+
+void FrmMain::load(const std::string& commandLine) {
+  runStartup(s_, ui_, *this, commandLine);
+  if (!isVisible()) show();
+}
+
+void FrmMain::hideMenus() {
+  // The pop-up menus were never put into the menu bar; nothing to take out.
+}
+
+void FrmMain::showLoading() {
+  loading_ = std::make_unique<FrmLoading>();
+  connect(loading_.get(), &FrmLoading::closed, this, [this] { show(); });
+  loading_->show();
+}
+
+void FrmMain::appendVersionToCaption() { setWindowTitle(windowTitle() + qs(kVersionText)); }
+
+void FrmMain::setLoadingText(const std::string& text) {
+  if (loading_) loading_->setProgressText(qs(text));
+}
+
+void FrmMain::showHackGames() {
+  gg1->clear();
+  for (const auto& game : s_.hackGames) gg1->addItem(qs(cp1252ToUtf8(game.Name)));
+  if (FileExists(s_.paths.hacks()) == 1)
+    lblGameCount->setText(QStringLiteral("Games: ") + QString::number(gg1->count() - 1));
+}
+
+void FrmMain::fillSaveSlots() {
+  cSaveSlot->clear();
+  for (int i = 1; i <= 8; ++i) cSaveSlot->addItem(QString::number(i));
+  cSaveSlot->setCurrentIndex(0);
+}
+
+void FrmMain::restoreEmulator(const std::string& storedPath) {
+  const build::EmulatorState state = build::restoreEmulator(s_, ui_, storedPath);
+  showEmulator(state.path, state.version);
+}
+
+void FrmMain::closeLoading() {
+  if (loading_) loading_->close();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+  // Ending the program asks nothing and keeps nothing: every window goes.
+  event->accept();
+  if (loading_) loading_->hide();
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+// ---- Emulator image and build -------------------------------------------
+
+std::filesystem::path FrmMain::emulatorPath() const { return toPath(fpnes->text()); }
+
+void FrmMain::showEmulator(const std::filesystem::path& path, const std::string& version) {
+  fpnes->setText(fromPath(path));  // its change recomputes the totals
+  pnesv->setText(qs(version));
+}
+
+void FrmMain::onChooseEmulator() {
+  if (const auto chosen = build::chooseEmulator(s_, ui_))
+    showEmulator(*chosen, build::applyEmulatorVersion(s_, *chosen));
+}
+
+void FrmMain::onBuildButton() {
+  // The menu opens with its top-left corner at the button's lower-left corner.
+  m_build->popup(Command7->mapToGlobal(QPoint(0, Command7->height())));
+}
+
+}  // namespace quarvel::ui

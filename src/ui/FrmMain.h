@@ -1,0 +1,229 @@
+// The main window: the local-files browser, the ROM list with its per-ROM
+// panel, the totals, the emulator image and the commands. Handlers read the
+// widgets, call one domain operation and redraw from the session.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/dialogs.h"
+#include "core/session.h"
+#include "core/startup.h"
+#include "romlist/panel.h"
+
+class QFileSystemModel;
+
+namespace quarvel::ui {
+
+class CartUsageBar;
+class FrmLoading;
+
+class FrmMain : public QMainWindow, public StartupFrontEnd {
+  Q_OBJECT
+ public:
+  FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~FrmMain() override;
+
+  // The load step: the startup sequence behind the progress window; the main
+  // window shows itself when the progress window closes.
+  void load(const std::string& commandLine);
+
+  // Redraws List1 from the buffer, reselects the remembered row, sets "ROMs: n".
+  void RefreshList();
+  // Recomputes and shows the totals and the cart-usage bar.
+  void calcstats();
+
+  // The add commands, callable as the drop on List1 and the browser call them.
+  void addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach);
+  // The folder File1 shows.
+  QString browserFolder() const { return browserDir_; }
+  bool busy() const { return busy_ > 0; }
+
+  // StartupFrontEnd
+  void hideMenus() override;
+  void showLoading() override;
+  void appendVersionToCaption() override;
+  void setLoadingText(const std::string& text) override;
+  void showHackGames() override;
+  void fillSaveSlots() override;
+  void restoreEmulator(const std::string& storedPath) override;
+  void restoreBrowser(const std::string& drive, const std::string& path) override;
+  void setFilePattern(const std::string& pattern) override;
+  void refreshBrowser() override;
+  void loadCommandLineProject(const std::string& path) override;
+  void closeLoading() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class BusyGuard;
+
+  // Construction, one group of controls each.
+  void buildMenus();
+  void buildBrowser(QWidget* c);
+  void buildList(QWidget* c);
+  void buildTabs(QWidget* c);
+  void buildFrames(QWidget* c);
+  void notYetAvailable(QWidget* w);
+  void notYetAvailable(QAction* a);
+
+  // ROM list and panel.
+  int currentRow() const;
+  void onListClick();
+  void onTitleChanged(const QString& text);
+  void onFollowChanged(const QString& text);
+  void onFlagClick();
+  void onFollowPairClick(QCheckBox* box, QCheckBox* other, bool checked);
+  void onSaveClick();
+  void ResetBits();
+  void showFlagBoxes(const romlist::FlagBoxes& boxes);
+  void moveCurrent(int by);
+  void deleteSelected();
+  void selectAll();
+  void appendRow(int slot);
+  void setRomCount();
+
+  // Browser and adding.
+  void onDirButton();
+  void onDriveChange(const QString& root);
+  void setBrowserDir(const QString& dir);
+  void onDirChange();
+  void fillFileList();
+  void addBrowserSelection();
+  void dropFiles(const QList<QUrl>& urls);
+
+  // Emulator image and build.
+  std::filesystem::path emulatorPath() const;
+  void showEmulator(const std::filesystem::path& path, const std::string& version);
+  void onChooseEmulator();
+  void onBuildButton();
+  void onBuild();
+  void showBuildProgress(int done, int total);
+  void onLoadProject();
+  void onSaveProject();
+  void onSplashClick();
+
+  void setBusy(int delta);
+  // Runs a handler; an error it throws is shown, never let into the event loop.
+  void guarded(const std::function<void()>& f);
+
+  Session& s_;
+  UserDialogs& ui_;
+  std::unique_ptr<FrmLoading> loading_;
+
+  bool panelLoading_ = false;  // a selection is filling the panel; edits are not stored
+  bool followGuard_ = false;   // one follow box is being set by the other's handler
+  int busy_ = 0;
+  QString browserDir_;
+  QString filePattern_ = QStringLiteral("*.nes;*.fds;*.zip;*.7z");
+  QFileSystemModel* dirModel_ = nullptr;
+
+  // Menus.
+  QMenu* m_file = nullptr;
+  QMenu* m_tools = nullptr;
+  QMenu* m_list1 = nullptr;
+  QMenu* m_renaming = nullptr;
+  QMenu* m_build = nullptr;
+  QAction* m_load = nullptr;
+  QAction* m_save = nullptr;
+  QAction* m_exit = nullptr;
+  QAction* m_selectedall = nullptr;
+  QAction* m_delete = nullptr;
+  QAction* m_move_up = nullptr;
+  QAction* m_move_down = nullptr;
+  QAction* m_buildv8 = nullptr;
+  QAction* m_buildpogones = nullptr;
+
+  // Browser and list.
+  QLabel* Label1 = nullptr;
+  QComboBox* Drive1 = nullptr;
+  QTreeView* Dir1 = nullptr;
+  QListWidget* File1 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command2 = nullptr;
+  QPushButton* Command3 = nullptr;
+  QPushButton* Command4 = nullptr;
+  QPushButton* Command5 = nullptr;
+  QPushButton* Command6 = nullptr;
+  QLabel* Label2 = nullptr;
+  QListWidget* List1 = nullptr;
+
+  // Tabs.
+  QTabWidget* SSTab1 = nullptr;
+  QWidget* romOptionsPage_ = nullptr;
+  QLineEdit* Text1 = nullptr;
+  QCheckBox* cflag0 = nullptr;
+  QCheckBox* cflag1 = nullptr;
+  QCheckBox* cflag2 = nullptr;
+  QCheckBox* cflag5 = nullptr;
+  QCheckBox* cflag5b = nullptr;
+  QLineEdit* tFol = nullptr;
+  QLabel* lblcrc32 = nullptr;
+  QLabel* rsize = nullptr;
+  QLabel* rbitsize = nullptr;
+  QLabel* lblmap = nullptr;
+  QLabel* lblMapName = nullptr;
+  QLabel* lblsram = nullptr;
+  QLabel* lblfname = nullptr;
+  QCheckBox* cSave = nullptr;
+  QComboBox* cSaveSlot = nullptr;
+  QListWidget* gg1 = nullptr;
+  QTreeWidget* lHacks = nullptr;
+  QLabel* lblGameCount = nullptr;
+  QLabel* lblAvilCodes = nullptr;
+  QLabel* lblNoCodes = nullptr;
+  QLineEdit* tCodefind = nullptr;
+  QLabel* lblrinfo = nullptr;
+
+  // Frames.
+  QLabel* lnum = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* lblgrbyte = nullptr;
+  CartUsageBar* pCart = nullptr;
+  QLabel* pnesv = nullptr;
+  QCheckBox* cSplash = nullptr;
+  QLineEdit* tSplash = nullptr;
+  QPushButton* bSplash = nullptr;
+  QPushButton* Command22 = nullptr;
+  QLineEdit* fpnes = nullptr;
+  QPushButton* Command15 = nullptr;
+  QProgressBar* pStatus = nullptr;
+  QPushButton* Command7 = nullptr;
+  QPushButton* Command18 = nullptr;
+  QPushButton* Command16 = nullptr;
+  QListWidget* sortlist = nullptr;
+  QLabel* lblcodeval = nullptr;
+  QLabel* lblpogodir = nullptr;
+};
+
+// Disables the commands that change the ROM list while an add loop or a
+// build lets window events run; nests.
+class BusyGuard {
+ public:
+  explicit BusyGuard(FrmMain& w) : w_(w) { w_.setBusy(+1); }
+  ~BusyGuard() { w_.setBusy(-1); }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  FrmMain& w_;
+};
+
+}  // namespace quarvel::ui

@@ -1,0 +1,126 @@
+// The local-files browser of the main window and the commands that add its
+// files (and files dropped on the ROM list) to the ROM list.
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include "romlist/intake.h"
+#include "ui/FrmMain.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+
+void FrmMain::onDirButton() {
+  const bool showFiles = Command2->text() == QStringLiteral("Files");
+  File1->setVisible(showFiles);
+  Dir1->setVisible(!showFiles);
+  Drive1->setVisible(!showFiles);
+  Command2->setText(showFiles ? QStringLiteral("Dir") : QStringLiteral("Files"));
+}
+
+void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
+  // Mounted file systems stand for drives; the root comes first.
+  Drive1->clear();
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    const QString root = v.rootPath();
+    const QString name = v.displayName() == root
+                             ? root
+                             : root + QStringLiteral("  [") + v.displayName() + QLatin1Char(']');
+    if (root == QStringLiteral("/"))
+      Drive1->insertItem(0, name, root);
+    else
+      Drive1->addItem(name, root);
+  }
+  if (browserDir_.isEmpty()) setBrowserDir(QDir::currentPath());
+  if (!drive.empty()) {
+    const QString root = fromPath(drive);
+    const int i = Drive1->findData(root);
+    if (i >= 0) Drive1->setCurrentIndex(i);
+    onDriveChange(root);
+  }
+  const QString dir = fromPath(path);
+  if (!path.empty() && QFileInfo(dir).isDir()) setBrowserDir(dir);
+}
+
+void FrmMain::setFilePattern(const std::string& pattern) { filePattern_ = fromPath(pattern); }
+
+void FrmMain::refreshBrowser() { onDirChange(); }
+
+void FrmMain::onDriveChange(const QString& root) {
+  const QFileInfo info(root);
+  if (root.isEmpty() || !info.isDir() || !info.isReadable()) {
+    ui_.message("Drive appears to not be connected.");
+    return;
+  }
+  setBrowserDir(root);
+  s_.writeSetting("files", "drive", toPath(root).native());
+}
+
+void FrmMain::setBrowserDir(const QString& dir) {
+  const QModelIndex index = dirModel_->index(dir);
+  if (index.isValid() && Dir1->currentIndex() != index) {
+    Dir1->setCurrentIndex(index);  // its change handler follows
+    Dir1->scrollTo(index);
+  } else {
+    browserDir_ = dir;
+    onDirChange();
+  }
+}
+
+void FrmMain::onDirChange() {
+  const QModelIndex index = Dir1->currentIndex();
+  if (index.isValid()) browserDir_ = dirModel_->filePath(index);
+  if (browserDir_.isEmpty()) return;
+  fillFileList();
+  s_.writeSetting("files", "path", toPath(browserDir_).native());
+}
+
+void FrmMain::fillFileList() {
+  QDir dir(browserDir_);
+  const QStringList patterns = filePattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QStringList files =
+      dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  File1->clear();
+  File1->addItems(files);
+  Label1->setText(QStringLiteral("Local Files: ") + QString::number(File1->count()));
+}
+
+void FrmMain::addBrowserSelection() {
+  if (busy()) return;
+  if (File1->isHidden()) {
+    onDirChange();
+    File1->selectAll();
+  }
+  std::vector<int> rows;
+  for (const QModelIndex& i : File1->selectionModel()->selectedRows()) rows.push_back(i.row());
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::filesystem::path> files;
+  const QDir dir(browserDir_);
+  for (int row : rows) files.push_back(toPath(dir.filePath(File1->item(row)->text())));
+  addFiles(files, true);
+}
+
+void FrmMain::dropFiles(const QList<QUrl>& urls) {
+  std::vector<std::filesystem::path> files;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile()) files.push_back(toPath(url.toLocalFile()));
+  addFiles(files, false);
+}
+
+void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach) {
+  if (busy() || files.empty()) return;
+  const BusyGuard busy(*this);
+  for (const auto& file : files) {
+    if (const auto slot = romlist::AddROMs(s_, ui_, file)) appendRow(*slot);
+    setRomCount();
+    if (statsAfterEach) calcstats();
+    ui_.pump();
+  }
+  romlist::flushCrcCache(s_);
+  calcstats();
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,65 @@
+// The main window's commands beyond the list: projects, the build, the splash
+// box, and the busy state that guards the list while long work runs.
+#include "build/build.h"
+#include "romlist/project.h"
+#include "ui/FrmMain.h"
+#include "ui/ProgressRelay.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+
+void FrmMain::setBusy(int delta) {
+  const bool was = busy_ > 0;
+  busy_ += delta;
+  const bool now = busy_ > 0;
+  if (was == now) return;
+  for (QWidget* w : std::initializer_list<QWidget*>{List1, File1, Command1, Command3, Command4,
+                                                    Command5, romOptionsPage_, Command7, Command15})
+    w->setEnabled(!now);
+  for (QAction* a : {m_load, m_buildv8, m_selectedall, m_delete, m_move_up, m_move_down})
+    a->setEnabled(!now);
+}
+
+void FrmMain::loadCommandLineProject(const std::string& path) {
+  if (romlist::openProject(s_, ui_, path)) {
+    RefreshList();
+    calcstats();
+  }
+}
+
+void FrmMain::onLoadProject() {
+  if (busy()) return;
+  if (romlist::loadProjectCommand(s_, ui_)) {
+    RefreshList();
+    calcstats();
+  }
+}
+
+void FrmMain::onSaveProject() { romlist::saveProjectCommand(s_, ui_); }
+
+void FrmMain::onSplashClick() {
+  tSplash->setEnabled(cSplash->isChecked());
+  calcstats();
+}
+
+void FrmMain::showBuildProgress(int done, int total) {
+  if (total <= 0) return;
+  pStatus->setRange(0, total);
+  pStatus->setValue(done);
+  pStatus->show();  // over the path box while the build runs
+}
+
+void FrmMain::onBuild() {
+  if (busy()) return;
+  const BusyGuard busy(*this);
+  ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
+  build::BuildRequest request;
+  request.emulator = emulatorPath();
+  if (cSplash->isChecked()) request.splash = toPath(tSplash->text());
+  request.pad = s_.options.cPad != 0;
+  pStatus->setValue(0);
+  build::buildCommand(s_, relay, request);
+  pStatus->hide();
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,226 @@
+// The ROM list of the main window and the per-ROM panel beside it.
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalBlocker>
+
+#include "core/codepage.h"
+#include "romlist/panel.h"
+#include "romlist/stats.h"
+#include "ui/CartUsageBar.h"
+#include "ui/FrmMain.h"
+
+namespace quarvel::ui {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// A row shows the whole stored title, padding included.
+QString rowText(const RomEntry& e) { return qs(cp1252ToUtf8(e.Title.str())); }
+
+}  // namespace
+
+int FrmMain::currentRow() const {
+  const int row = List1->currentRow();
+  return row >= 0 && row < s_.roms.count() ? row : -1;
+}
+
+void FrmMain::setRomCount() {
+  Label2->setText(QStringLiteral("ROMs: ") + QString::number(List1->count()));
+}
+
+void FrmMain::RefreshList() {
+  const int remembered = List1->currentRow();
+  QStringList rows;
+  for (const Bytes& title : romlist::listRows(s_.roms)) rows << qs(cp1252ToUtf8(title));
+  {
+    const QSignalBlocker quiet(List1);
+    List1->clear();
+    List1->addItems(rows);
+  }
+  // Selecting the row again refills the panel from the buffer.
+  if (remembered >= 0 && remembered < List1->count())
+    List1->setCurrentRow(remembered, QItemSelectionModel::ClearAndSelect);
+  setRomCount();
+}
+
+void FrmMain::appendRow(int slot) { List1->addItem(rowText(s_.roms[slot])); }
+
+void FrmMain::calcstats() {
+  const romlist::Totals t = romlist::calcstats(s_, ui_, emulatorPath(), cSplash->isChecked());
+  lnum->setText(QString::number(List1->count()));
+  Label8->setText(qs(t.megabitsText()));
+  lblgrbyte->setText(qs(t.megabytesText()));
+  // Without a usable cart size there is nothing to measure against: an empty box
+  // rather than a stale drawing.
+  if (t.cartRatio) {
+    const romlist::CartBar bar = romlist::cartBar(*t.cartRatio, pCart->width());
+    pCart->setFill(bar.red, bar.width);
+  } else {
+    pCart->clearFill();
+  }
+}
+
+void FrmMain::onListClick() {
+  const int row = currentRow();
+  if (row < 0) return;
+  const romlist::PanelFacts p = romlist::panelFacts(s_, row);
+  panelLoading_ = true;
+  Text1->setText(qs(p.title));
+  // The codes page shows the game's codes once it exists; until then its tree stays hidden.
+  lHacks->hide();
+  lblAvilCodes->clear();
+  lblrinfo->setText(qs(p.information));
+  showFlagBoxes(p.boxes);
+  tFol->setText(qs(p.follow));
+  panelLoading_ = false;
+
+  rsize->setText(qs(p.rsize));
+  rbitsize->setText(qs(p.rbitsize));
+  gg1->setCurrentRow(p.hackGameRow < gg1->count() ? p.hackGameRow : 0);
+  lblmap->setText(qs(p.mapper));
+  lblMapName->setText(qs(p.mapperName));
+  lblcrc32->setText(qs(p.crc));
+  lblsram->setText(qs(p.sram));
+  const QString file = qs(p.fileName);
+  lblfname->setText(lblfname->fontMetrics().elidedText(file, Qt::ElideMiddle, lblfname->width()));
+  lblfname->setToolTip(file);
+}
+
+void FrmMain::showFlagBoxes(const romlist::FlagBoxes& b) {
+  cflag0->setChecked(b.cflag0);
+  cflag1->setChecked(b.cflag1);
+  cflag2->setChecked(b.cflag2);
+  cflag5->setChecked(b.cflag5);
+  cflag5b->setChecked(b.cflag5b);
+}
+
+void FrmMain::onTitleChanged(const QString& text) {
+  const int row = currentRow();
+  if (panelLoading_ || row < 0) return;
+  // Stored at once; the list row shows it after Enter.
+  romlist::setTitleFromUtf8(s_.roms[row], text.toStdString());
+}
+
+void FrmMain::onFollowChanged(const QString& text) {
+  const int row = currentRow();
+  if (panelLoading_ || row < 0) return;
+  romlist::setFollowFromText(s_.roms[row], text.toStdString());
+}
+
+void FrmMain::ResetBits() {
+  const int row = currentRow();
+  if (panelLoading_ || row < 0) return;
+  romlist::FlagBoxes b;
+  b.cflag0 = cflag0->isChecked();
+  b.cflag1 = cflag1->isChecked();
+  b.cflag2 = cflag2->isChecked();
+  b.cflag5 = cflag5->isChecked();
+  b.cflag5b = cflag5b->isChecked();
+  s_.roms[row].Flags = romlist::ResetBits(b);
+}
+
+void FrmMain::onFlagClick() { ResetBits(); }
+
+void FrmMain::onFollowPairClick(QCheckBox* box, QCheckBox* other, bool checked) {
+  // While a selection fills the panel the pair is set directly, both boxes at once.
+  if (panelLoading_) return;
+  if (checked || followGuard_) {
+    if (!followGuard_) {
+      followGuard_ = true;
+      other->setChecked(false);  // its own handler only clears the guard and recomputes
+    }
+    followGuard_ = false;
+    ResetBits();
+  } else {
+    // The active box cannot be unticked: one of the two always holds.
+    followGuard_ = true;
+    box->setChecked(true);
+  }
+}
+
+void FrmMain::onSaveClick() {
+  if (panelLoading_) return;
+  cSaveSlot->setEnabled(cSave->isChecked());
+  const int row = currentRow();
+  if (!cSave->isChecked() && row >= 0) s_.roms[row].SaveSlot = 0;
+}
+
+void FrmMain::moveCurrent(int by) {
+  const int row = currentRow();
+  const auto moved = by < 0 ? romlist::moveUp(s_.roms, row) : romlist::moveDown(s_.roms, row);
+  if (!moved) return;
+  RefreshList();
+  List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void FrmMain::deleteSelected() {
+  std::vector<int> rows;
+  for (const QModelIndex& i : List1->selectionModel()->selectedRows()) rows.push_back(i.row());
+  if (rows.empty()) return;
+  romlist::deleteRows(s_.roms, rows);
+  RefreshList();
+  calcstats();
+}
+
+void FrmMain::selectAll() { List1->selectAll(); }
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == List1 && event->type() == QEvent::KeyRelease && !busy()) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (k->key() == Qt::Key_A && mods != Qt::NoModifier) {
+      selectAll();
+    } else if (k->key() == Qt::Key_1 && mods == Qt::ControlModifier) {
+      guarded([this] { moveCurrent(-1); });
+    } else if (k->key() == Qt::Key_2 && mods == Qt::ControlModifier) {
+      guarded([this] { moveCurrent(1); });
+    } else if (k->key() == Qt::Key_Delete) {
+      guarded([this] { deleteSelected(); });
+    }
+    return false;
+  }
+  if (watched == List1->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease: {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::RightButton && currentRow() >= 0 && !busy())
+          m_list1->popup(m->globalPosition().toPoint());
+        return false;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* d = static_cast<QDropEvent*>(event);
+        if (d->mimeData()->hasUrls() && !busy()) {
+          d->setDropAction(Qt::CopyAction);
+          d->accept();
+        } else {
+          d->ignore();
+        }
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(event);
+        if (!d->mimeData()->hasUrls() || busy()) return true;
+        d->setDropAction(Qt::CopyAction);
+        d->accept();
+        // Let the file manager finish its side of the drag before the adding starts.
+        const QList<QUrl> urls = d->mimeData()->urls();
+        QMetaObject::invokeMethod(
+            this, [this, urls] { guarded([&] { dropFiles(urls); }); }, Qt::QueuedConnection);
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  if (watched == File1 && event->type() == QEvent::KeyRelease) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    // The "=/+" key of the main keyboard and the keypad's plus add the selection.
+    if (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Equal)
+      guarded([this] { addBrowserSelection(); });
+    return false;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace quarvel::ui

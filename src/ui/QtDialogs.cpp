@@ -1,0 +1,89 @@
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace quarvel::ui {
+namespace {
+
+const QString kCaption = QStringLiteral("Quarvel");
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+}  // namespace
+
+QString qtFileFilter(const std::string& filter) {
+  const QStringList parts = qs(filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // "*.*" means every file on the system these filters come from; Qt spells it "*".
+    for (auto& p : patterns) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+               QLatin1Char(')');
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+std::filesystem::path toPath(const QString& s) {
+  return std::filesystem::path(QFile::encodeName(s).toStdString());
+}
+
+QString fromPath(const std::filesystem::path& p) {
+  return QFile::decodeName(QByteArray::fromStdString(p.native()));
+}
+
+QWidget* QtDialogs::owner() const {
+  if (parent_ && parent_->isVisible()) return parent_;
+  return QApplication::activeWindow();
+}
+
+void QtDialogs::message(const std::string& text) {
+  QMessageBox::information(owner(), kCaption, qs(text), QMessageBox::Ok);
+}
+
+bool QtDialogs::ask(const std::string& text) {
+  // No is the default: Enter pressed by accident must not overwrite or add anything.
+  return QMessageBox::question(owner(), kCaption, qs(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::input(const std::string& title, const std::string& prompt,
+                                            const std::string& initial) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(owner(), title.empty() ? kCaption : qs(title),
+                                               qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+  if (!ok) return std::nullopt;
+  return answer.toStdString();
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogRequest& request) {
+  const QString title = qs(request.title);
+  const QString dir = fromPath(request.initialDir);
+  const QString filter = qtFileFilter(request.filter);
+  QString chosen;
+  if (request.kind == FileDialogRequest::Save) {
+    // The program asks its own overwrite question, with its own words.
+    chosen = QFileDialog::getSaveFileName(owner(), title, dir, filter, nullptr,
+                                          QFileDialog::DontConfirmOverwrite);
+  } else {
+    chosen = QFileDialog::getOpenFileName(owner(), title, dir, filter);
+  }
+  if (chosen.isEmpty()) return std::nullopt;
+  return toPath(chosen);
+}
+
+void QtDialogs::pump() { QCoreApplication::processEvents(); }
+
+void QtDialogs::progress(int done, int total, const std::string& what) {
+  if (progress_) progress_(done, total, what);
+}
+
+}  // namespace quarvel::ui

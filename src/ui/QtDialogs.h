@@ -1,0 +1,44 @@
+// The desktop answer to every message, question, input box and file dialog:
+// Qt's standard dialogs, titled "Quarvel", with UTF-8 texts.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "core/dialogs.h"
+
+namespace quarvel::ui {
+
+// "Desc|*.a;*.b|All Files|*.*" becomes "Desc (*.a *.b);;All Files (*)".
+QString qtFileFilter(const std::string& filter);
+// A path from a dialog or the file system as the native bytes the domain keeps.
+std::filesystem::path toPath(const QString& s);
+QString fromPath(const std::filesystem::path& p);
+
+class QtDialogs : public UserDialogs {
+ public:
+  using ProgressHandler = std::function<void(int done, int total, const std::string& what)>;
+
+  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
+  // The window the dialogs are centred on; the active window when unset.
+  void setParent(QWidget* parent) { parent_ = parent; }
+  void setProgressHandler(ProgressHandler h) { progress_ = std::move(h); }
+
+  void message(const std::string& text) override;
+  bool ask(const std::string& text) override;
+  std::optional<std::string> input(const std::string& title, const std::string& prompt,
+                                   const std::string& initial) override;
+  std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+  void pump() override;
+  void progress(int done, int total, const std::string& what) override;
+
+ private:
+  QWidget* owner() const;
+  QPointer<QWidget> parent_;
+  ProgressHandler progress_;
+};
+
+}  // namespace quarvel::ui
