@@ -9,7 +9,7 @@
 
 namespace quarvel::romlist {
 
-Bytes romInformation(const BigList& bigList, int index) {
+Bytes informationText(const BigList& bigList, int index) {
   if (index < 0 || static_cast<size_t>(index) >= bigList.size()) return kNotInBigList;
   const BigListEntry& b = bigList[static_cast<size_t>(index)];
   const std::string crlf = "\r\n";
@@ -65,7 +65,7 @@ PanelFacts panelFacts(const Session& s, int slot) {
   p.sram = e.SRAM != 0 ? "True" : "False";
   p.fileName = e.path().native();
   p.bigListIndex = s.bigList.FindInBigList(e.Crc.view());
-  p.information = cp1252ToUtf8(romInformation(s.bigList, p.bigListIndex));
+  p.information = cp1252ToUtf8(informationText(s.bigList, p.bigListIndex));
   p.hackGameRow = e.HackGame < 1 ? 0 : e.HackGame;
   return p;
 }

@@ -18,7 +18,7 @@ inline const std::string kNotInBigList = "Not in the BigList- Probly a BAD DUMP"
 
 // The "Information" page text (lblrinfo) for a BigList index (-1: not in it),
 // lines ended by CR LF as the label shows them; Windows-1252 bytes.
-Bytes romInformation(const BigList& bigList, int bigListIndex);
+Bytes informationText(const BigList& bigList, int bigListIndex);
 
 // rsize: the size in kilobytes rounded down, e.g. "40kb"; rbitsize: in megabits
 // rounded to 2 decimals, e.g. "0.31mB".
