@@ -12,6 +12,7 @@
 #include "codes/hacks_imp.h"
 #include "core/codepage.h"
 #include "core/files.h"
+#include "romlist/archive.h"
 
 namespace quarvel::build {
 namespace fs = std::filesystem;
@@ -111,10 +112,14 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         ui.message("The file " + path.string() + " could not be found.");
         ok = false;
       } else if (e.FromZip == kTrue) {
-        // TODO(archive): read through romlist::DoZip once archives can be opened.
-        ui.message("The archive " + path.string() +
-                   " holds no NES ROM that could be read; it was left out of the image.");
-        ok = false;
+        // Read again from the archive at every build, in memory: nothing to clean up after.
+        if (auto rom = romlist::DoZip(path)) {
+          data = std::move(rom->data);
+        } else {
+          ui.message("The archive " + path.string() +
+                     " holds no NES ROM that could be read; it was left out of the image.");
+          ok = false;
+        }
       } else if (!readRomFile(path, data)) {
         ui.message("The file " + path.string() +
                    " is larger than 64 MiB, more than a cartridge holds; it was left out of the "

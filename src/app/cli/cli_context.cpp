@@ -52,8 +52,10 @@ Session& Context::load() {
 }
 
 void addSessionFlags(CLI::App* cmd, Context& ctx) {
+  // One KEY=VALUE per --option, so the arguments after it stay the command's own.
   cmd->add_option("--option", ctx.optionOverrides,
-                  "Override a setting of section \"options\" for this run (KEY=VALUE)");
+                  "Override a setting of section \"options\" for this run (KEY=VALUE)")
+      ->allow_extra_args(false);
   cmd->add_flag("--yes", ctx.dialogs.yes, "Answer Yes to every question");
 }
 

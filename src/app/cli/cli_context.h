@@ -47,5 +47,7 @@ void addSessionFlags(CLI::App* cmd, Context& ctx);
 
 // Each file of subcommands registers itself here.
 void registerDbCommands(CLI::App& app, Context& ctx);
+void registerBuildCommand(CLI::App& app, Context& ctx);
+void registerRomlistCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");
   Context ctx;
   registerDbCommands(app, ctx);
+  registerBuildCommand(app, ctx);
+  registerRomlistCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

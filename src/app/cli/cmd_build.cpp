@@ -1,0 +1,95 @@
+// quarvel-cli build: the compilation image from a project and ROM files, by the
+// same build as the GUI's.
+#include <iostream>
+
+#include "build/build.h"
+#include "cli_context.h"
+#include "core/codepage.h"
+#include "core/files.h"
+#include "romlist/intake.h"
+#include "romlist/project.h"
+
+namespace quarvel::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BuildArgs {
+  std::string emulator;
+  std::string output;
+  std::string project;
+  std::string splash;
+  bool pad = false;
+  bool force = false;
+  int bankSize = 0;
+  std::vector<std::string> files;
+};
+
+void runBuild(Context& ctx, const BuildArgs& a) {
+  const fs::path emulator = fs::absolute(a.emulator);
+  const fs::path output = fs::absolute(a.output);
+  if (FileExists(emulator) == 0) throw Failure("PocketNES ROM file is not valid!");
+  // A script names its splash on purpose; a typing slip should not give an image without it.
+  if (!a.splash.empty() && FileExists(a.splash) == 0)
+    throw Failure("the splash file " + a.splash + " could not be found");
+  if (FileExists(output) == 1 && !a.force) {
+    std::cerr << "File already exists, do you wish to overwrite? [no]\n";
+    throw Failure(a.output + " exists; add --force to replace it");
+  }
+
+  Session& s = ctx.load();
+  if (a.bankSize > 0) s.BankSize = a.bankSize;
+  if (!a.project.empty()) {
+    const romlist::ProjectLoad load = romlist::LoadProject(s, a.project);
+    if (!load.message.empty()) ctx.dialogs.message(load.message);
+    if (load.damaged || load.recordsLeftOut > 0)
+      throw Failure("the project " + a.project + " was not read whole; nothing was built");
+  }
+  int refused = 0;
+  for (const auto& f : a.files)
+    if (!romlist::AddROMs(s, ctx.dialogs, fs::absolute(f))) ++refused;
+  romlist::flushCrcCache(s);
+
+  build::BuildRequest request;
+  request.emulator = emulator;
+  if (!a.splash.empty()) request.splash = fs::absolute(a.splash);
+  request.pad = a.pad || s.options.cPad != 0;
+  const build::BuildResult r = build::buildImage(s, ctx.dialogs, request, output);
+  if (!r.written) throw Failure("nothing was built");
+
+  for (const auto& e : r.entries) std::cout << cp1252ToUtf8(e.title) << '\t' << e.size << '\n';
+  std::cout.flush();
+  std::string summary = "wrote " + a.output + ": " + std::to_string(r.entries.size()) +
+                        (r.entries.size() == 1 ? " entry, " : " entries, ") +
+                        std::to_string(r.imageLength) + " bytes";
+  const size_t missing = r.leftOut.size() + static_cast<size_t>(refused);
+  if (missing == 0) {
+    std::cerr << summary << '\n';
+    return;
+  }
+  summary += "; " + std::to_string(r.leftOut.size()) + " left out";
+  if (refused) summary += ", " + std::to_string(refused) + " not added";
+  throw Failure(summary);
+}
+
+}  // namespace
+
+void registerBuildCommand(CLI::App& app, Context& ctx) {
+  auto args = std::make_shared<BuildArgs>();
+  auto* cmd = app.add_subcommand(
+      "build", "Build a PocketNES compilation image from a project and ROM files (.nes, .zip)");
+  cmd->add_option("-e,--emulator", args->emulator, "The PocketNES emulator image (.gba)")
+      ->required();
+  cmd->add_option("-o,--output", args->output, "The compilation image to write (.gba)")->required();
+  cmd->add_option("--project", args->project, "Start from the ROM list of this project (.qvr)");
+  cmd->add_option("--splash", args->splash, "Put this RAW splash picture behind the emulator");
+  cmd->add_flag("--pad", args->pad, "Pad the image with 0xFF to a whole bank (as option cPad)");
+  cmd->add_option("--bank-size", args->bankSize, "Bank size for the padding (default: BankSize)")
+      ->check(CLI::PositiveNumber);
+  cmd->add_flag("--force", args->force, "Replace an existing output file");
+  cmd->add_option("files", args->files, "ROM files and archives to add after the project's");
+  addSessionFlags(cmd, ctx);
+  cmd->callback([&ctx, args] { runBuild(ctx, *args); });
+}
+
+}  // namespace quarvel::cli
