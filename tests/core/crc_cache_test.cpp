@@ -1,0 +1,87 @@
+#include "core/crc_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files.h"
+#include "support/fixtures.h"
+
+namespace quarvel {
+namespace {
+namespace fs = std::filesystem;
+
+class CrcCacheTest : public ::testing::Test {
+ protected:
+  fs::path file() const { return home.programDir() / "crc32cache.ini"; }
+  test::TempHome home;
+};
+
+TEST_F(CrcCacheTest, FindsWhatTheSettingsReaderFinds) {
+  test::writeFile(file(),
+                  "[/roms]\r\n"
+                  "Game.nes=0A1B2C3D\r\n"
+                  "game.NES=FFFFFFFF\r\n"  // a second key of the same name is never read
+                  "Odd.nes = 0000abcd \r\n"
+                  "Cut.nes=12345\r\n"
+                  "[/ROMS]\r\n"
+                  "Later.nes=11111111\r\n");  // nor a second section of the same name
+  CrcCache c(file());
+  EXPECT_EQ(c.lookup("/roms", "Game.nes").crc, "0A1B2C3D");
+  EXPECT_EQ(c.lookup("/roms", "Odd.nes").crc, "0000abcd");
+  EXPECT_EQ(c.lookup("/roms", "Later.nes").crc, std::nullopt);
+  // A value that is no CRC text is computed again and may be replaced.
+  const auto cut = c.lookup("/roms", "Cut.nes");
+  EXPECT_EQ(cut.crc, std::nullopt);
+  EXPECT_TRUE(cut.storable);
+}
+
+TEST_F(CrcCacheTest, ANameSpelledInAnotherCaseIsAnotherFile) {
+  test::writeFile(file(), "[/roms]\nGame.nes=0A1B2C3D\n[/Other]\nx.nes=00000001\n");
+  CrcCache c(file());
+  const struct {
+    const char* section;
+    const char* key;
+  } others[] = {{"/roms", "game.nes"}, {"/other", "x.nes"}, {"/other", "new.nes"}};
+  for (const auto& o : others) {
+    SCOPED_TRACE(std::string(o.section) + " " + o.key);
+    const auto l = c.lookup(o.section, o.key);
+    EXPECT_EQ(l.crc, std::nullopt);
+    EXPECT_FALSE(l.storable);
+    c.store(o.section, o.key, "DEADBEEF");
+  }
+  EXPECT_FALSE(c.pending());
+  EXPECT_TRUE(c.lookup("/roms", "new.nes").storable);
+}
+
+TEST_F(CrcCacheTest, StoresInMemoryAndWritesOnceOnFlush) {
+  CrcCache c(file());
+  EXPECT_TRUE(c.lookup("/roms", "a.nes").storable);
+  c.store("/roms", "a.nes", "0000ABCD");
+  c.store("/roms/pack.zip", "a.nes", "1234ABCD");
+  EXPECT_EQ(c.lookup("/roms", "a.nes").crc, "0000ABCD");
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_TRUE(c.flush());
+  EXPECT_FALSE(c.pending());
+  EXPECT_EQ(ReadWholeFile(file()), "[/roms]\na.nes=0000ABCD\n[/roms/pack.zip]\na.nes=1234ABCD\n");
+  // Unsafe names are refused outright.
+  for (const char* key : {"a=b.nes", "[x.nes", ";x.nes", " x.nes", "x.nes\t", "a\nb", ""})
+    EXPECT_FALSE(CrcCache::safeName("/roms", key)) << key;
+  EXPECT_FALSE(CrcCache::safeName("/roms\n[x]", "a.nes"));
+  // Brackets inside a folder or file name read back as they were written.
+  c.store("/roms/[a] b", "Game (U) [!].nes", "89ABCDEF");
+  EXPECT_TRUE(c.flush());
+  EXPECT_EQ(CrcCache(file()).lookup("/roms/[a] b", "Game (U) [!].nes").crc, "89ABCDEF");
+}
+
+TEST_F(CrcCacheTest, AnUnreadableCacheIsNeverReplaced) {
+  fs::create_directories(file());  // a folder in the file's place cannot be read
+  {
+    CrcCache c(file());
+    EXPECT_TRUE(c.lookup("/roms", "a.nes").storable);
+    c.store("/roms", "a.nes", "0000ABCD");
+    EXPECT_FALSE(c.flush());
+  }
+  EXPECT_TRUE(fs::is_directory(file()));
+}
+
+}  // namespace
+}  // namespace quarvel
