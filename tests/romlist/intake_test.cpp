@@ -226,6 +226,14 @@ TEST_F(AddRoms, SixtyFourAndThreeKilobyteFilesBecomeSpecialEntries) {
   EXPECT_EQ(s.roms[1].Flags, flags::Special3072);
   EXPECT_EQ(s.roms[1].Crc, FixedText<8>());  // as in the never-used slot
   EXPECT_TRUE(ui.questions().empty());
+  // From an archive it stores the archive, so the build can take it out again.
+  test::writeArchive(roms() / "special.zip", test::ArchiveFormat::Zip,
+                     {{"pal.nes", Bytes(64, 'p')}});
+  ASSERT_EQ(AddROMs(s, ui, roms() / "special.zip"), 3);
+  EXPECT_EQ(s.roms[3].FileName, "special.zip");
+  EXPECT_EQ(s.roms[3].Title.trimmed(), "pal.nes");
+  EXPECT_EQ(s.roms[3].Flags, flags::Special64);
+  EXPECT_EQ(s.roms[3].FromZip, kTrue);
   flushCrcCache(s);
   EXPECT_EQ(cacheText(), "");
 }
