@@ -465,6 +465,8 @@ void FrmMain::restoreEmulator(const std::string& storedPath) {
 }
 
 void FrmMain::closeLoading() {
+  // The list opens drawn from the buffer, so its caption reads "ROMs: 0" from the start.
+  RefreshList();
   if (loading_) loading_->close();
 }
 

@@ -120,7 +120,9 @@ void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool sta
     ui_.pump();
   }
   romlist::flushCrcCache(s_);
-  calcstats();
+  // After each file the totals are current already; once more would only repeat the
+  // over-size warning for the same list.
+  if (!statsAfterEach) calcstats();
 }
 
 }  // namespace quarvel::ui
