@@ -293,11 +293,11 @@ void FrmMain::buildTabs(QWidget* c) {
   cflag5b = checkBox(p, "cflag5b", QStringLiteral("Screen follows address (32)"), {4, 90, 200, 16});
   cflag5->setChecked(true);
   tFol = captioned<QLineEdit>(p, "lblFollowCaption", QStringLiteral("Follow:"), "tFol",
-                              {4, 108, 50, 20});
+                              {4, 106, 50, 19});
   tFol->setValidator(new DigitsValidator(5, tFol));
   tFol->setText(QStringLiteral("0"));
   lblcrc32 = captioned<QLabel>(p, "lblCrcCaption", QStringLiteral("CRC32:"), "lblcrc32",
-                               {112, 110, 70, 16});
+                               {112, 107, 70, 16});
 
   // The facts of the file, beside the flags.
   rsize =
@@ -308,7 +308,7 @@ void FrmMain::buildTabs(QWidget* c) {
   lblMapName = place<QLabel>(p, "lblMapName", {206, 74, 86, 16});
   lblsram =
       captioned<QLabel>(p, "lblSramCaption", QStringLiteral("SRAM:"), "lblsram", {206, 90, 40, 16});
-  lblfname = place<QLabel>(p, "lblfname", {4, 128, 286, 14});
+  lblfname = place<QLabel>(p, "lblfname", {4, 125, 286, 13});
   cSave = checkBox(p, "cSave", QStringLiteral("SRAM Save Slot"), {190, 108, 60, 16});
   cSave->hide();
   cSaveSlot = place<QComboBox>(p, "cSaveSlot", {250, 106, 40, 20});

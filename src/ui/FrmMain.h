@@ -102,6 +102,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 
   // Browser and adding.
   void onDirButton();
+  void fillDrives();
   void onDriveChange(const QString& root);
   void setBrowserDir(const QString& dir);
   void onDirChange();

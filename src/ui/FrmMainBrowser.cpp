@@ -14,14 +14,16 @@ namespace quarvel::ui {
 
 void FrmMain::onDirButton() {
   const bool showFiles = Command2->text() == QStringLiteral("Files");
+  if (!showFiles) fillDrives();  // a stick plugged in since the last look shows up
   File1->setVisible(showFiles);
   Dir1->setVisible(!showFiles);
   Drive1->setVisible(!showFiles);
   Command2->setText(showFiles ? QStringLiteral("Dir") : QStringLiteral("Files"));
 }
 
-void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
+void FrmMain::fillDrives() {
   // Mounted file systems stand for drives; the root comes first.
+  const QString chosen = Drive1->currentData().toString();
   Drive1->clear();
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid() || !v.isReady()) continue;
@@ -34,6 +36,12 @@ void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) 
     else
       Drive1->addItem(name, root);
   }
+  const int keep = Drive1->findData(chosen);
+  if (keep >= 0) Drive1->setCurrentIndex(keep);
+}
+
+void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
+  fillDrives();
   if (browserDir_.isEmpty()) setBrowserDir(QDir::currentPath());
   if (!drive.empty()) {
     const QString root = fromPath(drive);
