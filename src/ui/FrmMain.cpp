@@ -398,10 +398,12 @@ void FrmMain::buildFrames(QWidget* c) {
   connect(Command15, &QPushButton::clicked, this,
           [this] { guarded([this] { onChooseEmulator(); }); });
 
-  Command7 = button(c, "Command7", QStringLiteral("Build"), {344, 279, 96, 22});
-  Command18 = button(c, "Command18", QStringLiteral("Options"), {444, 279, 96, 22});
+  // The command buttons of the lower right share one holder.
+  auto* holder = place<QWidget>(c, "CmdHolder1", {344, 279, 296, 22});
+  Command7 = button(holder, "Command7", QStringLiteral("Build"), {0, 0, 96, 22});
+  Command18 = button(holder, "Command18", QStringLiteral("Options"), {100, 0, 96, 22});
   notYetAvailable(Command18);
-  Command16 = button(c, "Command16", QStringLiteral("Exit"), {544, 279, 96, 22});
+  Command16 = button(holder, "Command16", QStringLiteral("Exit"), {200, 0, 96, 22});
   connect(Command7, &QPushButton::clicked, this, [this] { onBuildButton(); });
   connect(Command16, &QPushButton::clicked, this, [this] { close(); });
 
