@@ -7,7 +7,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cli="${1:-$here/build/bin/quarvel-cli}"
-reps="${2:-5}"
+reps="${2:-9}"
 count=500
 [ -x "$cli" ] || { echo "no quarvel-cli at $cli (build first, or pass its path)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian package 'time')" >&2; exit 2; }
@@ -26,7 +26,7 @@ head -c $((count * 65536)) /dev/urandom >"$work/data"
 for i in $(seq -w 1 "$count"); do
   {
     printf 'NES\x1a\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-    tail -c +$(((10#$i - 1) * 65536 + 1)) "$work/data" | head -c 65536
+    dd if="$work/data" bs=65536 skip=$((10#$i - 1)) count=1 status=none
   } >"$work/roms/game$i.nes"
 done
 rm "$work/data"
@@ -34,27 +34,37 @@ head -c 45088 /dev/urandom >"$work/pocketnes.gba"  # the length of release 7a
 roms=("$work"/roms/*.nes)
 
 now() { date +%s%N; }
-best_cat=""
-best_build=""
 run_build() {
   "$cli" build -e "$work/pocketnes.gba" -o "$work/out.gba" --force "${roms[@]}" >/dev/null 2>&1
 }
+# Prints the best and the median of the nanosecond times given, in milliseconds.
+stats() { printf '%s\n' "$@" | sort -n | awk '{t[NR] = $1} END {printf "%8.1f ms best, %8.1f ms median", t[1] / 1e6, t[int((NR + 1) / 2)] / 1e6}'; }
 
 # The first build fills the CRC cache; later ones read it, as a user's next build does.
 t0=$(now)
 run_build
 first_build=$(($(now) - t0))
 
+# Interleaved, so both see the same load on the machine; each run starts with the
+# previous one's writes on disk, so neither pays for the other's.
+cat_times=() build_times=() empty_times=()
 for _ in $(seq 1 "$reps"); do
+  sync
   t0=$(now)
   cat "$work/pocketnes.gba" "${roms[@]}" >"$work/out.cat"
-  t=$(($(now) - t0))
-  [ -z "$best_cat" ] || [ "$t" -lt "$best_cat" ] && best_cat=$t
+  cat_times+=($(($(now) - t0)))
+  sync
   t0=$(now)
   run_build
-  t=$(($(now) - t0))
-  [ -z "$best_build" ] || [ "$t" -lt "$best_build" ] && best_build=$t
+  build_times+=($(($(now) - t0)))
+  # The fixed cost of a run: start, settings, database, and an image without ROMs.
+  sync
+  t0=$(now)
+  "$cli" build -e "$work/pocketnes.gba" -o "$work/empty.gba" --force >/dev/null 2>&1
+  empty_times+=($(($(now) - t0)))
 done
+best() { printf '%s\n' "$@" | sort -n | head -1; }
+median() { printf '%s\n' "$@" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
 
 peak_kib=$(/usr/bin/time -v "$cli" build -e "$work/pocketnes.gba" -o "$work/out.gba" --force \
   "${roms[@]}" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
@@ -63,11 +73,13 @@ expected=$((45088 + count * (48 + 65552)))
 actual=$(stat -c %s "$work/out.gba")
 [ "$actual" -eq "$expected" ] || { echo "image is $actual bytes, expected $expected" >&2; exit 1; }
 
-awk -v c="$best_cat" -v b="$best_build" -v f="$first_build" -v m="$peak_kib" -v n="$count" \
-  -v r="$reps" 'BEGIN {
-  printf "%d ROMs, best of %d runs\n", n, r
-  printf "cat:                 %8.1f ms\n", c / 1e6
-  printf "quarvel-cli build:   %8.1f ms   (first run, filling the CRC cache: %.1f ms)\n", b / 1e6, f / 1e6
-  printf "ratio build/cat:     %8.2f      (target <= 1.5)\n", b / c
+printf '%d ROMs, %d runs each\n' "$count" "$reps"
+printf 'cat:                 %s\n' "$(stats "${cat_times[@]}")"
+printf 'quarvel-cli build:   %s   (first run, filling the CRC cache: %.1f ms)\n' \
+  "$(stats "${build_times[@]}")" "$(awk -v f="$first_build" 'BEGIN {print f / 1e6}')"
+printf '  of which fixed:    %s   (the same build without ROMs)\n' "$(stats "${empty_times[@]}")"
+awk -v cb="$(best "${cat_times[@]}")" -v bb="$(best "${build_times[@]}")" \
+  -v cm="$(median "${cat_times[@]}")" -v bm="$(median "${build_times[@]}")" -v m="$peak_kib" 'BEGIN {
+  printf "ratio build/cat:     %8.2f best, %8.2f median   (target <= 1.5)\n", bb / cb, bm / cm
   printf "peak memory (build): %8.1f MiB  (target < 64)\n", m / 1024
 }'

@@ -5,6 +5,7 @@
 
 #include "build/image.h"
 #include "build_fixture.h"
+#include "support/archives.h"
 
 namespace quarvel::test {
 namespace {
@@ -232,6 +233,38 @@ TEST_F(BuildTest, FailureLeavesNoPartialFileAndTheOldTargetUntouched) {
     EXPECT_TRUE(leftovers(dir).empty()) << c.name;
     EXPECT_TRUE(leftovers(locked).empty()) << c.name;
   }
+}
+
+TEST_F(BuildTest, ArchiveEntriesAreExtractedAgainAtEveryBuild) {
+  const fs::path zip = dir / "games.zip";
+  const fs::path empty = dir / "empty.zip";
+  writeArchive(zip, ArchiveFormat::Zip, {{"Game.nes", nesRom()}});
+  writeArchive(empty, ArchiveFormat::Zip, {{"readme.txt", "no ROM here"}});
+  for (const auto& [p, title] : {std::pair{zip, "Zipped"}, std::pair{empty, "Empty"}}) {
+    const int slot = add(p, title);
+    s.roms[slot].FromZip = kTrue;
+  }
+  add(file("plain.nes", nesRom(0, false, 16384, 3)), "Plain");
+
+  for (uint32_t seed : {1u, 2u}) {
+    const Bytes inside = nesRom(0, false, 16384 * seed, seed);
+    writeArchive(zip, ArchiveFormat::Zip, {{"readme.txt", "hello"}, {"Game.nes", inside}});
+    ScriptedDialogs ui;
+    const auto r = buildImage(s, ui, request(), dir / "out.gba");
+    ASSERT_TRUE(r.written) << r.error;
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"The archive " + empty.string() +
+                                       " holds no NES ROM that could be read; it was left out of "
+                                       "the image."});
+    EXPECT_EQ(r.leftOut, std::vector<int>{1});
+    const Bytes image = ReadWholeFile(dir / "out.gba");
+    const ImageWalk w = build::walkImage(image, 45088);
+    ASSERT_EQ(w.entries.size(), 2u);
+    EXPECT_EQ(image.substr(w.entries[0].dataOffset, w.entries[0].header.size), inside);
+    EXPECT_EQ(w.entries[1].header.titleText(), "Plain");
+    EXPECT_EQ(w.stop, ImageWalk::Stop::End);
+  }
+  EXPECT_TRUE(leftovers(dir).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "build/image.h"
 #include "core/files.h"
 #include "romlist/project.h"
+#include "support/archives.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
 
@@ -32,14 +33,19 @@ class BuildCommandLine : public ::testing::Test {
 };
 
 TEST_F(BuildCommandLine, BuildsTheFilesAndPrintsOneLinePerEntry) {
-  const auto r = run({rom("Game A.nes").string(), rom("Caf\xC3\xA9.nes", 32768, 2).string()});
+  const Bytes zipped = test::nesRom(2, false, 16384, 9);
+  test::writeArchive(dir / "pack.zip", test::ArchiveFormat::Zip, {{"Zipped.nes", zipped}});
+  const auto r = run({rom("Game A.nes").string(), rom("Caf\xC3\xA9.nes", 32768, 2).string(),
+                      (dir / "pack.zip").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Game A\t16400\nCaf\xC3\xA9\t32784\n");
-  EXPECT_EQ(r.err, "wrote " + out.string() + ": 2 entries, " +
-                       std::to_string(45088 + 48 * 2 + 16400 + 32784) + " bytes\n");
-  const ImageWalk w = build::walkImageFile(out, 45088);
-  ASSERT_EQ(w.entries.size(), 2u);
+  EXPECT_EQ(r.out, "Game A\t16400\nCaf\xC3\xA9\t32784\nZipped\t16400\n");
+  EXPECT_EQ(r.err, "wrote " + out.string() + ": 3 entries, " +
+                       std::to_string(45088 + 48 * 3 + 16400 + 32784 + 16400) + " bytes\n");
+  const Bytes image = ReadWholeFile(out);
+  const ImageWalk w = build::walkImage(image, 45088);
+  ASSERT_EQ(w.entries.size(), 3u);
   EXPECT_EQ(w.entries[1].header.titleText(), "Caf\xE9");  // Windows-1252 in the image
+  EXPECT_EQ(image.substr(w.entries[2].dataOffset, w.entries[2].header.size), zipped);
   EXPECT_EQ(w.stop, ImageWalk::Stop::End);
 }
 
