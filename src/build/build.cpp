@@ -83,6 +83,23 @@ std::string stoppedMessage(const fs::path& target, bool targetExisted, const std
          (targetExisted ? "The existing file was left as it was." : "No file was written.");
 }
 
+// The emulator image, splash or ROM file that `target` names, if any: replacing it
+// would leave the user with neither the image nor that file as it was.
+std::optional<fs::path> sourceAt(const Session& s, const BuildRequest& request,
+                                 const fs::path& target) {
+  struct stat t {};
+  if (::stat(target.c_str(), &t) != 0) return std::nullopt;
+  auto same = [&](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && st.st_dev == t.st_dev && st.st_ino == t.st_ino;
+  };
+  if (same(request.emulator)) return request.emulator;
+  if (request.splash && same(*request.splash)) return request.splash;
+  for (int i = 0; i < s.roms.count(); ++i)
+    if (const fs::path p = s.roms[i].path(); same(p)) return p;
+  return std::nullopt;
+}
+
 }  // namespace
 
 BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
@@ -96,6 +113,12 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
   }
   std::error_code ec;
   const bool targetExisted = fs::exists(target, ec);
+  if (const auto source = sourceAt(s, request, target)) {
+    result.error = "The compilation cannot be written over " + source->string() +
+                   ", which it is built from. Choose another file.";
+    ui.message(result.error);
+    return result;
+  }
   try {
     AtomicFileWriter out(target);
     out.append(request.emulator);

@@ -267,5 +267,22 @@ TEST_F(BuildTest, ArchiveEntriesAreExtractedAgainAtEveryBuild) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+TEST_F(BuildTest, RefusesToWriteOverAFileItIsBuiltFrom) {
+  const fs::path rom = file("game.nes", nesRom());
+  const fs::path splash = file("title.raw", patternBytes(76800));
+  add(rom, "Game");
+  auto req = request();
+  req.splash = splash;
+  for (const fs::path& target : {emulator, splash, rom, fs::path(dir / "." / "game.nes")}) {
+    const Bytes before = ReadWholeFile(target);
+    ScriptedDialogs ui;
+    const auto r = buildImage(s, ui, req, target);
+    EXPECT_FALSE(r.written) << target;
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_NE(ui.messages()[0].find("which it is built from"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(target), before);
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::test
