@@ -95,7 +95,7 @@ std::optional<fs::path> sourceAt(const Session& s, const BuildRequest& request,
   };
   if (same(request.emulator)) return request.emulator;
   if (request.splash && same(*request.splash)) return request.splash;
-  for (int i = 0; i < s.roms.count(); ++i)
+  for (int i = 0, n = s.roms.count(); i < n; ++i)
     if (const fs::path p = s.roms[i].path(); same(p)) return p;
   return std::nullopt;
 }
