@@ -99,7 +99,8 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
   temp_ = fs::path(buf.data());
   // Keep the permissions an existing file had; a new file gets the usual ones.
   struct stat st {};
-  const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  replacing_ = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const mode_t mode = replacing_ ? (st.st_mode & 07777) : 0644;
   ::fchmod(fd, mode);
   f_ = ::fdopen(fd, "wb");
   if (!f_) {
@@ -119,6 +120,14 @@ void AtomicFileWriter::write(const void* data, size_t n) {
     throw FileError(target_, "cannot write: " + why);
   }
   length_ += n;
+  // Renaming over an existing file makes the file system start writing all of the new
+  // one out and wait for that; a large file (a built image) starts it while being written.
+  constexpr unsigned long long kWritebackStep = 4ull << 20;
+  if (replacing_ && length_ - flushedTo_ >= kWritebackStep && std::fflush(f_) == 0) {
+    ::sync_file_range(::fileno(f_), static_cast<off_t>(flushedTo_),
+                      static_cast<off_t>(length_ - flushedTo_), SYNC_FILE_RANGE_WRITE);
+    flushedTo_ = length_;
+  }
 }
 
 void AtomicFileWriter::append(const fs::path& source) {

@@ -68,6 +68,8 @@ class AtomicFileWriter {
   std::filesystem::path temp_;
   std::FILE* f_ = nullptr;
   unsigned long long length_ = 0;
+  bool replacing_ = false;            // the target existed when writing began
+  unsigned long long flushedTo_ = 0;  // bytes whose writeback has been started
 };
 
 }  // namespace quarvel
