@@ -12,9 +12,9 @@
 namespace quarvel::build {
 
 struct BuildRequest {
-  std::filesystem::path emulator;         // the text of fpnes
+  std::filesystem::path emulator;               // the text of fpnes
   std::optional<std::filesystem::path> splash;  // when cSplash is ticked: the text of tSplash
-  bool pad = false;                       // normally s.options.cPad != 0
+  bool pad = false;                             // normally s.options.cPad != 0
 };
 
 struct BuiltEntry {
@@ -24,12 +24,12 @@ struct BuiltEntry {
 };
 
 struct BuildResult {
-  bool written = false;             // the target now holds the new image
+  bool written = false;  // the target now holds the new image
   std::filesystem::path target;
   std::vector<BuiltEntry> entries;  // entries written, in image order
   std::vector<int> leftOut;         // slots left out (missing file, no ROM in archive)
   long long imageLength = 0;
-  std::string error;                // why the build stopped, empty on success
+  std::string error;  // why the build stopped, empty on success
 };
 
 // Writes the image for the current list to `target` (replacing it only when complete).
