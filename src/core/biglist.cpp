@@ -45,6 +45,8 @@ void putText(Bytes& out, const Bytes& t) {
 
 size_t BigList::parse(std::string_view bytes) {
   entries_.clear();
+  // Records are rarely shorter than this; one allocation instead of a dozen.
+  entries_.reserve(bytes.size() / 48);
   Reader r(bytes);
   while (!r.atEnd()) {
     BigListEntry e;

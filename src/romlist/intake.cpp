@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <variant>
 
 #include "core/codepage.h"
@@ -34,7 +35,10 @@ struct IntakeFile {
   Bytes romName;            // the ROM's own name: the member's name in an archive
   bool fromArchive = false;
   Bytes cacheSection, cacheKey;
-  Bytes data;  // the whole ROM file, header included
+  Bytes data;  // the ROM file, header included; only the header until `complete`
+  long long length = 0;  // the file's length
+  bool complete = true;  // false: the rest of `data` is read from `source` when the CRC is needed
+  fs::path source;
 };
 
 using ReadResult = std::variant<IntakeFile, std::string>;  // the file, or the refusal message
@@ -73,6 +77,7 @@ std::string unreadable(const std::string& shown, const std::string& why) {
 // Steps 1 and 4 on bytes already in memory (a member taken from an archive).
 ReadResult sortMember(IntakeFile f) {
   const std::string_view d = f.data;
+  f.length = static_cast<long long>(d.size());
   if (d.size() < kMinRomFile) return notNesMessage(f.shownPath);
   // An archive inside an archive is not opened again: that way lie endless nestings.
   if (!hasNesMagic(d) || looksLikeArchive(d)) {
@@ -92,9 +97,6 @@ ReadResult readIntakeFile(const fs::path& given) {
   IntakeFile f;
   f.shownPath = path.native();
   splitPath(path, f.fileDir, f.fileName);
-  // A file directly in "/" would leave FileDir one character long, which marks a free slot.
-  if (f.fileDir.size() < 2)
-    return "'" + f.shownPath + "' lies in the top folder; move it into a folder to add it.";
 
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
@@ -130,29 +132,53 @@ ReadResult readIntakeFile(const fs::path& given) {
     if (length == static_cast<long long>(kSpecialSmall) ||
         length == static_cast<long long>(kSpecialLarge)) {
       f.special = true;
-      f.data.assign(static_cast<size_t>(length), '\0');  // only its length matters
+      f.length = length;  // its bytes are read by the build, only the length matters here
       return f;
     }
     return notNesMessage(f.shownPath);
   }
   if (length > kMaxRomFile) return notNesMessage(f.shownPath);
-  f.data.resize(static_cast<size_t>(length));
-  std::memcpy(f.data.data(), head, sizeof head);
-  if (!readUpTo(fd.get(), f.data.data() + sizeof head, f.data.size() - sizeof head, got))
-    return unreadable(f.shownPath, std::strerror(errno));
-  f.data.resize(sizeof head + got);
-  if (f.data.size() < kMinRomFile) return notNesMessage(f.shownPath);
+  // The rest is read only when the CRC cache does not know the file: a list of files
+  // added before costs a header each.
+  f.data.assign(head, sizeof head);
+  f.length = length;
+  f.complete = false;
+  f.source = path;
   return f;
 }
 
-// Step 5.4: the cached CRC text, else the computed one (stored when `store`).
-std::string crcOf(Session& s, const IntakeFile& f, bool store) {
+// Reads the whole ROM of a file whose header alone was read; the refusal message on failure.
+std::optional<std::string> completeData(IntakeFile& f) {
+  if (f.complete) return std::nullopt;
+  Fd fd(::open(f.source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
+  Bytes data(static_cast<size_t>(f.length), '\0');
+  size_t got = 0;
+  if (!readUpTo(fd.get(), data.data(), data.size(), got))
+    return unreadable(f.shownPath, std::strerror(errno));
+  data.resize(got);
+  if (data.size() < kMinRomFile || !hasNesMagic(data)) return notNesMessage(f.shownPath);
+  f.data = std::move(data);
+  f.length = static_cast<long long>(f.data.size());
+  f.complete = true;
+  return std::nullopt;
+}
+
+// Step 5.4: the cached CRC text, else the computed one (stored when `store`); a
+// refusal message when the file could not be read whole.
+struct CrcOutcome {
+  std::string crc;
+  std::string refusal;  // not empty when the file could not be read whole
+};
+
+CrcOutcome crcOf(Session& s, IntakeFile& f, bool store) {
   const auto cached = s.crcCache.lookup(f.cacheSection, f.cacheKey);
-  if (cached.crc) return *cached.crc;
+  if (cached.crc) return {*cached.crc, {}};
+  if (auto refusal = completeData(f)) return {{}, *refusal};
   const std::string_view rom = std::string_view(f.data).substr(kNesHeaderSize);
   const std::string text = CrcText(crc32Of(s.crcTable, rom.data(), rom.size()));
   if (store && cached.storable) s.crcCache.store(f.cacheSection, f.cacheKey, text);
-  return text;
+  return {text, {}};
 }
 
 // The title a file name gives: the name up to its last ".", in the code page of titles.
@@ -167,8 +193,9 @@ void fillSpecial(const IntakeFile& f, RomEntry& e) {
   e.FileDir = f.fileDir;
   e.FileName = f.fileName;
   e.Title = utf8ToCp1252(f.romName);
-  e.Size = static_cast<int32_t>(f.data.size());
-  e.Flags = f.data.size() == kSpecialSmall ? flags::Special64 : flags::Special3072;
+  e.Size = static_cast<int32_t>(f.length);
+  e.Flags = f.length == static_cast<long long>(kSpecialSmall) ? flags::Special64
+                                                              : flags::Special3072;
   // The build extracts an archived entry again, so the entry must say where it came from.
   e.FromZip = f.fromArchive ? kTrue : kFalse;
 }
@@ -181,7 +208,7 @@ void fillRom(const Session& s, const IntakeFile& f, const std::string& crc, int 
   e.Crc = crc;
   e.FileDir = f.fileDir;
   e.FileName = f.fileName;
-  e.Size = static_cast<int32_t>(f.data.size());
+  e.Size = static_cast<int32_t>(f.length);
   e.Flags = 0;
   e.FromZip = f.fromArchive ? kTrue : kFalse;
   if (s.options.cGNName != 0 && known)
@@ -211,7 +238,7 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
     ui.message(*refusal);
     return std::nullopt;
   }
-  const IntakeFile& f = std::get<IntakeFile>(read);
+  IntakeFile& f = std::get<IntakeFile>(read);
   const int slot = s.roms.count();
   const bool full = slot > s.roms.buffSize() - 1;
 
@@ -234,7 +261,12 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
     }
   }
 
-  const std::string crc = crcOf(s, f, /*store=*/true);
+  const CrcOutcome sum = crcOf(s, f, /*store=*/true);
+  if (!sum.refusal.empty()) {
+    ui.message(sum.refusal);
+    return std::nullopt;
+  }
+  const std::string& crc = sum.crc;
   flushWhenDue(s);
   if (full) {
     ui.message(kBufferFullMessage);
@@ -267,14 +299,19 @@ RomFacts inspectRom(Session& s, const fs::path& path) {
     facts.refusal = *refusal;
     return facts;
   }
-  const IntakeFile& f = std::get<IntakeFile>(read);
+  IntakeFile& f = std::get<IntakeFile>(read);
   facts.shownPath = f.shownPath;
   facts.special = f.special;
   if (f.special) {
     fillSpecial(f, facts.entry);
     return facts;
   }
-  const std::string crc = crcOf(s, f, /*store=*/false);
+  const CrcOutcome sum = crcOf(s, f, /*store=*/false);
+  if (!sum.refusal.empty()) {
+    facts.refusal = sum.refusal;
+    return facts;
+  }
+  const std::string& crc = sum.crc;
   facts.bigListIndex = s.bigList.FindInBigList(crc);
   fillRom(s, f, crc, facts.bigListIndex, facts.entry);
   return facts;
