@@ -31,6 +31,14 @@ class UserDialogs {
                                            const std::string& initial = {}) = 0;
   // A file dialog; nothing when cancelled or the name is empty.
   virtual std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) = 0;
+  // A directory picker opened at `initialDir` (when it names a directory); `tag`
+  // says what the answer is for, so a picker can tell its callers apart.
+  // Nothing when cancelled; front ends without one answer cancelled.
+  virtual std::optional<std::filesystem::path> chooseDirectory(
+      const std::string& /*title*/, const std::filesystem::path& /*initialDir*/,
+      const std::string& /*tag*/) {
+    return std::nullopt;
+  }
 
   // Lets pending window events run, so progress is drawn during long work.
   virtual void pump() {}
