@@ -12,13 +12,19 @@
 #include "core/ini.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/program_starter.h"
 #include "core/rom_entry.h"
 
 namespace quarvel {
 
-// One game of the hacks database; the codes subsystem fills in its fields.
+// One game of the hacks database "neshacks.txt" (codes/hack_games.h reads it).
+// Entry k of Session::hackGames is row k of the game list; entry 0 is no game.
 struct HackGameEntry {
-  Bytes Name;
+  Bytes Key;   // Name in upper case, for the search by typed text
+  Bytes Name;  // from the game's heading; matched exactly against a ROM's GoodNES name
+  Bytes Tag;   // the heading from its first "(" on, trimmed; "(?)" without one
+  // The game's code lines in file order, in their stored form; line j (1-based)
+  // is the one a ticked ordinal j of a ROM's HackNodes names.
   std::vector<Bytes> Lines;
 };
 
@@ -42,6 +48,8 @@ struct Session {
   int BankSize = kDefaultBankSize;
   std::string ScriptPath;
   std::string BadNameChars;
+  // How the emulator and the flashing program are started; nothing starts without one.
+  ProgramStarter* programStarter = nullptr;
 
   // The settings file "Quarvel.ini".
   std::string readSetting(std::string_view section, std::string_view key) const {

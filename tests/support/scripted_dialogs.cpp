@@ -27,4 +27,13 @@ std::optional<std::filesystem::path> ScriptedDialogs::chooseFile(const FileDialo
   return v;
 }
 
+std::optional<std::filesystem::path> ScriptedDialogs::chooseDirectory(
+    const std::string& title, const std::filesystem::path& initialDir, const std::string& tag) {
+  dirRequests_.push_back({title, initialDir, tag});
+  if (dirs_.empty()) return std::nullopt;
+  auto v = dirs_.front();
+  dirs_.pop_front();
+  return v;
+}
+
 }  // namespace quarvel::test

@@ -23,6 +23,9 @@ class ScriptedDialogs : public UserDialogs {
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+  std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
+                                                       const std::filesystem::path& initialDir,
+                                                       const std::string& tag) override;
   void pump() override { ++pumps_; }
   void progress(int done, int total, const std::string&) override {
     progress_.emplace_back(done, total);
@@ -31,10 +34,18 @@ class ScriptedDialogs : public UserDialogs {
   void queueAnswer(Answer a) { answers_.push_back(a); }
   void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
   void queueFile(std::optional<std::filesystem::path> p) { files_.push_back(std::move(p)); }
+  // Answers of the directory picker; an empty queue cancels.
+  void queueDirectory(std::optional<std::filesystem::path> p) { dirs_.push_back(std::move(p)); }
 
   const std::vector<std::string>& messages() const { return messages_; }
   const std::vector<std::string>& questions() const { return questions_; }
   const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
+  struct DirectoryRequest {
+    std::string title;
+    std::filesystem::path initialDir;
+    std::string tag;
+  };
+  const std::vector<DirectoryRequest>& directoryRequests() const { return dirRequests_; }
   const std::vector<std::pair<int, int>>& progressCalls() const { return progress_; }
   int pumps() const { return pumps_; }
   void clear() {
@@ -46,6 +57,8 @@ class ScriptedDialogs : public UserDialogs {
   std::deque<Answer> answers_;
   std::deque<std::optional<std::string>> inputs_;
   std::deque<std::optional<std::filesystem::path>> files_;
+  std::deque<std::optional<std::filesystem::path>> dirs_;
+  std::vector<DirectoryRequest> dirRequests_;
   std::vector<std::string> messages_;
   std::vector<std::string> questions_;
   std::vector<FileDialogRequest> fileRequests_;
