@@ -16,6 +16,8 @@ struct FileDialogRequest {
   // Filter in the "Description|*.ext;*.ext2|Description|pattern" form.
   std::string filter;
   std::filesystem::path initialDir;
+  // A file name to propose (a full path, or a name inside initialDir); empty for none.
+  std::filesystem::path initialFile = {};
 };
 
 class UserDialogs {
@@ -39,6 +41,29 @@ class UserDialogs {
       const std::string& /*tag*/) {
     return std::nullopt;
   }
+
+  // The find-and-replace dialog of the renaming commands: the text to find and
+  // its replacement, nothing when cancelled. By default two input boxes ask.
+  struct ReplaceTexts {
+    std::string find, replacement;
+  };
+  virtual std::optional<ReplaceTexts> replaceTexts() {
+    auto find = input("User Defined Replace", "Find");
+    if (!find) return std::nullopt;
+    auto replacement = input("User Defined Replace", "Replace with");
+    if (!replacement) return std::nullopt;
+    return ReplaceTexts{*find, *replacement};
+  }
+
+  // The value prompt of a build ("Enter in a Value"), asked for a code whose byte
+  // or digit the user gives: a whole number from 0 to `limit` (255 or 15), nothing
+  // when cancelled. By default an input box asks until the answer is a number in
+  // range or cancelled, with the checks of checkValueAnswer (core/value_prompt.h).
+  struct ValuePrompt {
+    int limit = 255;
+    std::string line1, line2;  // "For the game ...", "Enter value for: ..."
+  };
+  virtual std::optional<int> enterValue(const ValuePrompt& prompt);
 
   // Lets pending window events run, so progress is drawn during long work.
   virtual void pump() {}
