@@ -1,0 +1,210 @@
+#include "splitter/splitter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "build/image.h"
+#include "core/ini.h"
+
+namespace quarvel::splitter {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+// The search gives up after this many markers; no image holds that many false ones.
+constexpr int kMaxSearchPasses = 900;
+constexpr uint32_t kSpecialEntryFlags = 65536 | 131072;
+
+bool startsWithMarker(std::string_view s) { return s.substr(0, kRomMarker.size()) == kRomMarker; }
+
+// Title bytes of an entry header: blanks at both ends go, and the text ends
+// before the first control byte (normally the closing NUL).
+Bytes titleOf(std::string_view raw) {
+  std::string_view t = trimSpaces(raw);
+  const auto cut =
+      std::find_if(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+  return Bytes(trimSpaces(t.substr(0, static_cast<size_t>(cut - t.begin()))));
+}
+
+// The ROM whose marker stands at `marker`, with the header 48 bytes before it.
+SplitRom romAt(std::string_view image, size_t marker) {
+  const build::EntryHeader h = build::decodeHeader(image.data() + marker - build::kEntryHeaderSize);
+  SplitRom r;
+  r.title = titleOf(h.title);
+  r.offset = marker;
+  const int32_t stated = static_cast<int32_t>(h.size);
+  r.statedLength = stated;
+  // The length field is trusted only as far as the file reaches.
+  if (stated > 0) r.data = Bytes(image.substr(marker, static_cast<size_t>(stated)));
+  return r;
+}
+
+// Follows the entry headers from the one at `header` as long as they hold
+// together: each entry lies inside the image and is a NES ROM or one of the two
+// special non-ROM entries. Adds the ROMs to `out` and returns the offset where
+// the headers stop holding together, or 0 when the first one does not
+// describe the ROM there.
+// Following the headers keeps a marker that happens to stand inside a ROM's
+// data from being taken for another ROM.
+size_t followHeaders(std::string_view image, size_t header, std::vector<SplitRom>& out) {
+  const build::ImageWalk w = build::walkImage(image, header);
+  if (w.entries.empty() ||
+      !startsWithMarker(image.substr(w.entries[0].dataOffset, w.entries[0].header.size)))
+    return 0;
+  for (const build::ImageEntry& e : w.entries) {
+    const std::string_view data = image.substr(e.dataOffset, e.header.size);
+    if (startsWithMarker(data)) {
+      out.push_back(romAt(image, e.dataOffset));
+    } else if ((e.header.flags & kSpecialEntryFlags) == 0) {
+      return e.headerOffset;
+    }
+  }
+  return w.stoppedAt;
+}
+
+// Length of the ROM its iNES header describes, or 0 when the header gives none
+// or describes more than `rom` holds.
+size_t inesLength(std::string_view rom) {
+  if (rom.size() < 16) return 0;
+  const size_t prg = static_cast<unsigned char>(rom[4]);
+  const size_t chr = static_cast<unsigned char>(rom[5]);
+  const size_t trainer = (rom[6] & 0x04) ? 512 : 0;
+  if (prg == 0) return 0;
+  const size_t whole = 16 + trainer + prg * 16384 + chr * 8192;
+  return whole <= rom.size() ? whole : 0;
+}
+
+bool onlyPadding(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == build::kPadByte; });
+}
+
+// Where the search for the ROM after the one at `at` starts. Normally right
+// after its marker; when its iNES header measures it and the measured end is
+// where a next ROM, the padding or the file's end begins, markers inside that
+// length are part of its data.
+size_t nextSearchFrom(std::string_view image, size_t at) {
+  const size_t whole = inesLength(image.substr(at));
+  if (whole == 0) return at + 1;
+  const std::string_view after = image.substr(at + whole);
+  if (after.empty() || startsWithMarker(after) || onlyPadding(after)) return at + whole;
+  return at + 1;
+}
+
+// The title lines that old versions keep as text before the first ROM.
+std::vector<Bytes> oldLayoutTitles(std::string_view beforeFirstRom) {
+  const size_t nul = beforeFirstRom.rfind('\0');
+  std::string_view text = nul == npos ? beforeFirstRom : beforeFirstRom.substr(nul + 1);
+  std::vector<Bytes> titles;
+  for (;;) {
+    const size_t eol = text.find("\r\n");
+    std::string_view line = text.substr(0, eol);
+    line = line.substr(0, line.find('|'));
+    if (line.size() > 2) titles.emplace_back(line);
+    if (eol == npos) break;
+    text.remove_prefix(eol + 2);
+  }
+  return titles;
+}
+
+}  // namespace
+
+Version findVersion(std::string_view image) {
+  const std::string_view head = image.substr(0, kVersionScanLength);
+  const size_t at = head.find(kVersionMarker);
+  Version v;
+  if (at == npos) return v;
+  v.found = true;
+  std::string_view text = head.substr(at + kVersionMarker.size(), kVersionTextMax);
+  v.text = Bytes(text.substr(0, text.find('\0')));
+  return v;
+}
+
+Method methodFor(const Version& v) {
+  if (v.found && (v.text == "5" || v.text == "6" || v.text == "7")) return Method::V7Minus;
+  return Method::V7aPlus;
+}
+
+std::string versionLabel(const Version& v) {
+  if (!v.found) return "No version found.";
+  return "Version " + v.text + " found.";
+}
+
+std::string damageNote(const SplitRom& rom) {
+  if (!rom.statedLength) return {};
+  if (*rom.statedLength <= 0)
+    return "its header states a length of " + std::to_string(*rom.statedLength) + " bytes";
+  if (rom.truncated())
+    return "only " + std::to_string(rom.data.size()) + " of its " +
+           std::to_string(*rom.statedLength) + " bytes are in the image";
+  return {};
+}
+
+Listing listV7aPlus(std::string_view image) {
+  Listing l;
+  l.method = Method::V7aPlus;
+  size_t from = 2;
+  int passes = 0;
+  for (;;) {
+    const size_t m = image.find(kRomMarker, from);
+    if (m == npos) break;
+    from = m + 2;
+    if (m >= kFirstRomOffset) {
+      const size_t end = followHeaders(image, m - build::kEntryHeaderSize, l.roms);
+      if (end != 0) {
+        from = end;
+      } else {
+        l.roms.push_back(romAt(image, m));
+      }
+    }
+    if (++passes > kMaxSearchPasses) {
+      l.problem = kProblemFindingData;
+      break;
+    }
+  }
+  return l;
+}
+
+Listing listV7Minus(std::string_view image) {
+  Listing l;
+  l.method = Method::V7Minus;
+  const size_t first = image.find(kRomMarker, kFirstRomOffset);
+  if (first == npos) {
+    l.problem = kProblemFindingData;
+    l.replacesList = false;
+    return l;
+  }
+  const std::vector<Bytes> titles = oldLayoutTitles(image.substr(0, first));
+  if (titles.empty()) {
+    l.problem = kWrongVersion;
+    l.replacesList = false;
+    return l;
+  }
+  for (size_t at = first; at != npos;) {
+    const size_t next = image.find(kRomMarker, nextSearchFrom(image, at));
+    SplitRom r;
+    r.offset = at;
+    r.data = Bytes(image.substr(at, next == npos ? npos : next - at));
+    // A ROM beyond the title lines still gets a name, so it can be extracted.
+    r.title = l.roms.size() < titles.size() ? titles[l.roms.size()]
+                                            : "ROM " + std::to_string(l.roms.size() + 1);
+    l.roms.push_back(std::move(r));
+    at = next;
+  }
+  return l;
+}
+
+Listing MakeList(std::string_view image) {
+  const Version v = findVersion(image);
+  Listing l = methodFor(v) == Method::V7Minus ? listV7Minus(image) : listV7aPlus(image);
+  l.version = v;
+  return l;
+}
+
+std::string storedImagePath(const Paths& paths) {
+  return ReadINI(paths.selvaneIni(), "eater", "file");
+}
+
+void storeImagePath(const Paths& paths, std::string_view imagePath) {
+  WriteINI(paths.selvaneIni(), "eater", "file", imagePath);
+}
+
+}  // namespace quarvel::splitter

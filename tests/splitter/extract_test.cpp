@@ -1,0 +1,131 @@
+#include "splitter/extract.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files.h"
+#include "core/ini.h"
+#include "support/fixtures.h"
+#include "support/scripted_dialogs.h"
+
+namespace quarvel::splitter {
+namespace {
+namespace fs = std::filesystem;
+using test::Answer;
+
+SplitRom rom(std::string title, uint32_t seed, size_t size = 16) {
+  SplitRom r;
+  r.title = std::move(title);
+  r.data = test::nesRom(0, false, size, seed);
+  r.statedLength = static_cast<long long>(r.data.size());
+  return r;
+}
+
+ChosenRoms chooseAll(const std::vector<SplitRom>& roms) {
+  ChosenRoms c;
+  for (size_t i = 0; i < roms.size(); ++i) c.emplace_back(i + 1, &roms[i]);
+  return c;
+}
+
+TEST(SplitterFileNames, TheTitleMadeSafeForAFolder) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  Zelda  ", "Zelda.nes"},
+      {"Caf\xE9", "Caf\xC3\xA9.nes"},  // the image's Windows-1252, the file system's UTF-8
+      {"Zelda: A/B", "Zelda_ A_B.nes"},
+      {"../../etc/passwd", "_.._etc_passwd.nes"},
+      {"..", "ROM 7.nes"},
+      {".hidden", "hidden.nes"},
+      {"", "ROM 7.nes"},
+      {"Tab\there", "Tab_here.nes"},
+  };
+  for (const auto& [title, name] : cases) EXPECT_EQ(proposedFileName(title, 7), name) << title;
+}
+
+class SplitterExtract : public ::testing::Test {
+ protected:
+  test::TempHome home;
+  fs::path out = home.root() / "out";
+  test::ScriptedDialogs ui;
+  std::vector<SplitRom> roms = {rom("First", 1), rom(" Second ", 2), rom("Third", 3)};
+};
+
+TEST_F(SplitterExtract, OneSaveDialogPerRomProposingItsTitle) {
+  test::writeFile(out / "b.nes", "old");
+  ui.queueFile(out / "a.nes");
+  ui.queueFile(out / "b.nes");
+  ui.queueAnswer(Answer::Yes);
+  ui.queueFile(out / "c.nes");
+  fs::path folder = home.root();
+  const ExtractOutcome r = ExtractSelected(ui, chooseAll(roms), folder);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.written, (std::vector<fs::path>{out / "a.nes", out / "b.nes", out / "c.nes"}));
+  EXPECT_EQ(ReadWholeFile(out / "b.nes"), roms[1].data);
+  EXPECT_EQ(ui.questions(), (std::vector<std::string>{"Do you wish to overwrite the file \"" +
+                                                      (out / "b.nes").string() + "\"?"}));
+  ASSERT_EQ(ui.fileRequests().size(), 3u);
+  const auto& first = ui.fileRequests()[0];
+  EXPECT_EQ(first.kind, FileDialogRequest::Save);
+  EXPECT_EQ(first.filter, "NES Files|*.nes|All Files|*.*");
+  EXPECT_EQ(first.initialFile, "First.nes");
+  EXPECT_EQ(first.initialDir, home.root());
+  EXPECT_EQ(ui.fileRequests()[1].initialFile, "Second.nes");
+  EXPECT_EQ(ui.fileRequests()[1].initialDir, out);  // where the last one went
+  EXPECT_EQ(folder, out);
+}
+
+TEST_F(SplitterExtract, CancelOrNoEndsTheWholeExtraction) {
+  for (const bool cancel : {true, false}) {
+    test::writeFile(out / "b.nes", "old");
+    fs::remove(out / "a.nes");
+    ui = test::ScriptedDialogs{Answer::No};
+    ui.queueFile(out / "a.nes");
+    ui.queueFile(cancel ? std::nullopt : std::optional<fs::path>(out / "b.nes"));
+    ui.queueFile(out / "c.nes");
+    fs::path folder;
+    const ExtractOutcome r = ExtractSelected(ui, chooseAll(roms), folder);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.written, (std::vector<fs::path>{out / "a.nes"}));  // what was written stays
+    EXPECT_EQ(ReadWholeFile(out / "b.nes"), "old");
+    EXPECT_FALSE(fs::exists(out / "c.nes"));
+    EXPECT_EQ(ui.fileRequests().size(), 2u);
+    EXPECT_EQ(ui.questions().size(), cancel ? 0u : 1u);
+  }
+}
+
+TEST_F(SplitterExtract, IntoAFolderEveryNameOnceAndNothingReplacedUnasked) {
+  roms.push_back(rom("first", 4));  // the same name but for case
+  roms.push_back(rom("../escape", 5));
+  SplitRom empty = rom("Empty", 6);
+  empty.data.clear();
+  empty.statedLength = -1;  // as a damaged header may say
+  roms.push_back(empty);
+  const ExtractOutcome r = ExtractToFolder(ui, chooseAll(roms), out);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.written,
+            (std::vector<fs::path>{out / "First.nes", out / "Second.nes", out / "Third.nes",
+                                   out / "first (2).nes", out / "_escape.nes"}));
+  EXPECT_EQ(ReadWholeFile(out / "first (2).nes"), roms[3].data);
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{
+                "\"Empty\" was not extracted: its header states a length of -1 bytes."}));
+
+  // Again: the first file is there now; No keeps it and ends the run.
+  test::writeFile(out / "First.nes", "kept");
+  test::ScriptedDialogs no{Answer::No};
+  const ExtractOutcome again = ExtractToFolder(no, chooseAll(roms), out);
+  EXPECT_TRUE(again.stopped);
+  EXPECT_TRUE(again.written.empty());
+  EXPECT_EQ(ReadWholeFile(out / "First.nes"), "kept");
+  EXPECT_EQ(no.questions().size(), 1u);
+}
+
+TEST(SplitterSettings, TheImagePathLivesInSelvaneIni) {
+  test::TempHome home;
+  storeImagePath(home.paths(), "/images/my compilation.gba");
+  EXPECT_EQ(storedImagePath(home.paths()), "/images/my compilation.gba");
+  EXPECT_EQ(ReadINI(home.configDir() / "Selvane.ini", "eater", "file"),
+            "/images/my compilation.gba");
+  EXPECT_FALSE(fs::exists(home.ini()));
+}
+
+}  // namespace
+}  // namespace quarvel::splitter

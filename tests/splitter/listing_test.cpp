@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "image_fixtures.h"
+#include "splitter/splitter.h"
+#include "support/fixtures.h"
+
+namespace quarvel::splitter {
+namespace {
+using test::built;
+using test::emulatorImage;
+using test::nesRom;
+using test::rawHeader;
+
+// A ROM whose data holds the iNES signature, as any ROM may by chance.
+Bytes romWithInnerMarker(uint32_t seed) {
+  Bytes r = nesRom(0, false, 16384, seed);
+  r.replace(5000, kRomMarker.size(), kRomMarker);
+  return r;
+}
+
+std::vector<std::string> titles(const Listing& l) {
+  std::vector<std::string> t;
+  for (const auto& r : l.roms) t.push_back(r.title);
+  return t;
+}
+
+TEST(SplitterVersion, TheVersionTextChoosesTheMethodAndTheLabel) {
+  struct Case {
+    std::string head;  // the bytes after "PocketNES v"; nothing when the image has no marker
+    bool marker;
+    std::string text;
+    Method method;
+    std::string label;
+  };
+  const Case cases[] = {
+      {std::string("8\0", 2), true, "8", Method::V7aPlus, "Version 8 found."},
+      {std::string("7a\0", 3), true, "7a", Method::V7aPlus, "Version 7a found."},
+      {std::string("7\0", 2), true, "7", Method::V7Minus, "Version 7 found."},
+      {std::string("6\0", 2), true, "6", Method::V7Minus, "Version 6 found."},
+      {std::string("5\0", 2), true, "5", Method::V7Minus, "Version 5 found."},
+      {"7 beta 2", true, "7 beta ", Method::V7aPlus, "Version 7 beta  found."},
+      {"", false, "", Method::V7aPlus, "No version found."},
+  };
+  for (const auto& c : cases) {
+    Bytes image = emulatorImage("");
+    if (c.marker) image.replace(1000, 11 + c.head.size(), "PocketNES v" + c.head);
+    const Version v = findVersion(image);
+    EXPECT_EQ(v.found, c.marker) << c.text;
+    EXPECT_EQ(v.text, c.text);
+    EXPECT_EQ(methodFor(v), c.method) << c.text;
+    EXPECT_EQ(versionLabel(v), c.label);
+  }
+}
+
+TEST(SplitterVersion, OnlyTheFirst50000BytesAreSearched) {
+  Bytes image = emulatorImage("", 60000);
+  image.replace(49988, 12, "PocketNES v8");  // its last byte is byte 49999
+  EXPECT_EQ(findVersion(image).text, "8");
+  image = emulatorImage("", 60000);
+  image.replace(49989, 12, "PocketNES v8");  // one byte later: the marker is in, its text is not
+  EXPECT_TRUE(findVersion(image).found);
+  EXPECT_EQ(findVersion(image).text, "");
+  image = emulatorImage("", 60000);
+  image.replace(49990, 12, "PocketNES v8");  // the marker reaches past the first 50000 bytes
+  EXPECT_FALSE(findVersion(image).found);
+}
+
+TEST(SplitterNewLayout, ListsEveryRomWithItsTitleAndStatedLength) {
+  const Bytes a = nesRom(1, false, 16384, 1);
+  const Bytes b = romWithInnerMarker(2);
+  const Bytes c = nesRom(4, true, 32768, 3);
+  const Bytes image = test::newLayoutImage(
+      emulatorImage("8"),
+      {{rawHeader(std::string("Zelda") + std::string(27, '\0'), int32_t(a.size())), a},
+       built("  Spaced Out  ", b),
+       built("special", Bytes(64, 'S'), 65536),  // not a ROM: passed over, not listed
+       built("Third", c)},
+      std::string(1000, '\xFF'));
+  const Listing l = MakeList(image);
+  EXPECT_EQ(l.method, Method::V7aPlus);
+  EXPECT_EQ(l.problem, "");
+  ASSERT_EQ(titles(l), (std::vector<std::string>{"Zelda", "Spaced Out", "Third"}));
+  EXPECT_EQ(l.roms[0].data, a);
+  EXPECT_EQ(l.roms[0].offset, 41064u + 48);
+  EXPECT_EQ(l.roms[0].statedLength, static_cast<long long>(a.size()));
+  EXPECT_EQ(l.roms[1].data, b);  // its inner marker is part of it, not another ROM
+  EXPECT_EQ(l.roms[2].data, c);
+  for (const auto& r : l.roms) EXPECT_EQ(damageNote(r), "");
+}
+
+TEST(SplitterNewLayout, HoldsMoreThanThreeHundredRoms) {
+  std::vector<test::NewEntry> entries;
+  for (int i = 0; i < 320; ++i)
+    entries.push_back(built("Game " + std::to_string(i), nesRom(0, false, 16, uint32_t(i))));
+  const Listing l = MakeList(test::newLayoutImage(emulatorImage("8"), entries));
+  EXPECT_EQ(l.problem, "");
+  ASSERT_EQ(l.roms.size(), 320u);
+  EXPECT_EQ(l.roms[319].title, "Game 319");
+}
+
+TEST(SplitterLayouts, AMarkerBeforeOffset40000LiesInTheEmulator) {
+  // The first ROM's data is text, so that in the old layout, where it is no ROM
+  // when it lies in the emulator, it is the title line.
+  const Bytes first = nesRom(0, false, 0) + std::string(16, 'x');
+  const Bytes second = nesRom(0, false, 16, 2);
+  struct Case {
+    size_t firstMarker;
+    size_t listed;
+  };
+  for (const Case c : {Case{39999, 1}, Case{40000, 2}}) {
+    const Bytes newer = test::newLayoutImage(emulatorImage("8", c.firstMarker - 48),
+                                             {built("First", first), built("Second", second)});
+    const Listing n = MakeList(newer);
+    ASSERT_EQ(n.roms.size(), c.listed) << c.firstMarker;
+    EXPECT_EQ(n.roms.back().title, "Second");
+    EXPECT_EQ(n.roms.front().offset,
+              c.listed == 2 ? c.firstMarker : c.firstMarker + first.size() + 48);
+
+    const std::string lines = "First\r\nSecond\r\n";
+    const Bytes older = test::oldLayoutImage(emulatorImage("7", c.firstMarker - lines.size()),
+                                             lines, {first, second});
+    const Listing o = MakeList(older);
+    ASSERT_EQ(o.roms.size(), c.listed) << c.firstMarker;
+    EXPECT_EQ(o.roms.front().title, c.listed == 2 ? "First" : std::string(16, 'x'));
+    EXPECT_EQ(o.roms.back().data, second);
+  }
+}
+
+TEST(SplitterNewLayout, HeadersThatDoNotHoldTogetherAreReadMarkerByMarker) {
+  // A title filling all 32 bytes leaves no closing NUL, so the header does not
+  // pass for one the build writes; every marker is then a ROM of its own.
+  const Bytes a = romWithInnerMarker(1);
+  const Bytes image = test::newLayoutImage(
+      emulatorImage("8"), {{rawHeader(std::string(32, 'T'), int32_t(a.size())), a}});
+  const Listing l = MakeList(image);
+  ASSERT_EQ(l.roms.size(), 2u);
+  EXPECT_EQ(l.roms[0].title, std::string(32, 'T'));
+  EXPECT_EQ(l.roms[0].data, a);
+  EXPECT_EQ(l.roms[1].offset, l.roms[0].offset + 5000);
+}
+
+TEST(SplitterNewLayout, LengthFieldsAreTrustedOnlyAsFarAsTheFileReaches) {
+  const Bytes rom = nesRom(0, false, 16384, 1);
+  struct Case {
+    int32_t stated;
+    size_t taken;
+    std::string note;
+  };
+  const Case cases[] = {
+      {int32_t(rom.size()) + 100, rom.size(), "only 16400 of its 16500 bytes are in the image"},
+      {-5, 0, "its header states a length of -5 bytes"},
+      {0, 0, "its header states a length of 0 bytes"},
+  };
+  for (const auto& c : cases) {
+    const Bytes image =
+        test::newLayoutImage(emulatorImage("8"), {{rawHeader("Cut", c.stated), rom}});
+    const Listing l = MakeList(image);
+    ASSERT_EQ(l.roms.size(), 1u) << c.stated;
+    EXPECT_EQ(l.roms[0].title, "Cut");
+    EXPECT_EQ(l.roms[0].data, rom.substr(0, c.taken));
+    EXPECT_EQ(damageNote(l.roms[0]), c.note);
+  }
+}
+
+TEST(SplitterNewLayout, GivesUpAfter900SearchPasses) {
+  Bytes image = emulatorImage("8");
+  for (int i = 0; i < 950; ++i) image += std::string(60, 'x') + std::string(kRomMarker);
+  const Listing l = MakeList(image);
+  EXPECT_EQ(l.problem, "Problem finding data!");
+  EXPECT_TRUE(l.replacesList);
+  EXPECT_EQ(l.roms.size(), 901u);  // the lines found so far stay
+}
+
+TEST(SplitterOldLayout, TitlesFromTheTextBeforeTheFirstRomEachRomToTheNext) {
+  Bytes claimsMore = nesRom(0, false, 16384, 1);
+  claimsMore[4] = 2;  // its header promises twice the data it has
+  const Bytes inner = romWithInnerMarker(2);
+  const Bytes last = nesRom(0, false, 16384, 3);
+  const std::string lines = "Game One|1|0\r\nGo\r\n\r\nSecond Game\r\n";
+  const Bytes image = test::oldLayoutImage(emulatorImage("7"), std::string("junk\0", 5) + lines,
+                                           {claimsMore, inner, last}, std::string(64, '\xFF'));
+  const Listing l = MakeList(image);
+  EXPECT_EQ(l.method, Method::V7Minus);
+  EXPECT_EQ(l.problem, "");
+  EXPECT_EQ(versionLabel(l.version), "Version 7 found.");
+  // A ROM beyond the title lines is named by its place.
+  ASSERT_EQ(titles(l), (std::vector<std::string>{"Game One", "Second Game", "ROM 3"}));
+  EXPECT_EQ(l.roms[0].data, claimsMore);
+  EXPECT_EQ(l.roms[1].data, inner);                           // the marker inside it is not a cut
+  EXPECT_EQ(l.roms[2].data, last + std::string(64, '\xFF'));  // the last runs to the end
+  EXPECT_FALSE(l.roms[2].statedLength);
+  EXPECT_EQ(damageNote(l.roms[2]), "");
+}
+
+TEST(SplitterOldLayout, FailuresLeaveTheListAsItWas) {
+  const Bytes rom = nesRom(0, false, 16, 1);
+  struct Case {
+    Bytes image;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {emulatorImage("6", 39996) + std::string(kRomMarker), "Problem finding data!"},
+      {test::oldLayoutImage(emulatorImage("6"), "ab\r\nc\r\n", {rom}),
+       "There was an error. Is it possible that you selected the wrong version?"},
+  };
+  for (const auto& c : cases) {
+    const Listing l = MakeList(c.image);
+    EXPECT_EQ(l.method, Method::V7Minus);
+    EXPECT_EQ(l.problem, c.problem);
+    EXPECT_FALSE(l.replacesList);
+    EXPECT_TRUE(l.roms.empty());
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::splitter
