@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/DlgDir.h"
+
 namespace quarvel::ui {
 namespace {
 
@@ -66,7 +68,9 @@ std::optional<std::string> QtDialogs::input(const std::string& title, const std:
 
 std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogRequest& request) {
   const QString title = qs(request.title);
-  const QString dir = fromPath(request.initialDir);
+  // Qt's dialogs take a proposed file name as part of the starting directory.
+  const QString dir = fromPath(request.initialFile.empty() ? request.initialDir
+                                                           : request.initialDir / request.initialFile);
   const QString filter = qtFileFilter(request.filter);
   QString chosen;
   if (request.kind == FileDialogRequest::Save) {
@@ -78,6 +82,14 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
   }
   if (chosen.isEmpty()) return std::nullopt;
   return toPath(chosen);
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseDirectory(
+    const std::string& title, const std::filesystem::path& initialDir, const std::string& tag) {
+  DlgDir dlg(*this, initialDir, tag, owner());
+  if (!title.empty()) dlg.setWindowTitle(qs(title));
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return dlg.directory();
 }
 
 void QtDialogs::pump() { QCoreApplication::processEvents(); }

@@ -1,0 +1,69 @@
+#include "splash/viewer.h"
+
+#include "core/files.h"
+#include "splash/bmp.h"
+
+namespace quarvel::splash {
+namespace fs = std::filesystem;
+
+std::optional<Picture> readRawPicture(const fs::path& file) {
+  if (FileExists(file) == 0 || fileLength(file) != static_cast<long long>(kRawBytes))
+    return std::nullopt;
+  // The length is checked again on what was read: the file may change in between.
+  const std::optional<std::vector<uint16_t>> words = decodeRaw(ReadWholeFile(file));
+  if (!words) return std::nullopt;
+  return wordsToPicture(*words);
+}
+
+std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status) {
+  FileDialogRequest open;
+  open.kind = FileDialogRequest::Open;
+  open.title = kViewerOpenTitle;
+  open.filter = kViewerOpenFilter;
+  const std::optional<fs::path> chosen = ui.chooseFile(open);
+  if (!chosen || chosen->empty() || FileExists(*chosen) == 0) return std::nullopt;
+  if (fileLength(*chosen) != static_cast<long long>(kRawBytes)) {
+    ui.message(kViewerSizeMessage);
+    return std::nullopt;
+  }
+  status("Loading...");
+  ui.pump();
+  std::optional<std::vector<uint16_t>> words;
+  try {
+    words = decodeRaw(ReadWholeFile(*chosen));
+  } catch (const FileError& e) {
+    status("");
+    ui.message("The file '" + chosen->string() + "' could not be read: " + e.reason());
+    return std::nullopt;
+  }
+  if (!words) {  // it changed its length since it was measured
+    status("");
+    ui.message(kViewerSizeMessage);
+    return std::nullopt;
+  }
+  Picture picture = wordsToPicture(*words);
+  status("Done");
+  ui.pump();
+  return picture;
+}
+
+bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& status) {
+  FileDialogRequest save;
+  save.kind = FileDialogRequest::Save;
+  save.filter = kBmpFilter;
+  const std::optional<fs::path> chosen = ui.chooseFile(save);
+  if (!chosen || chosen->empty()) return false;
+  std::error_code ec;
+  // Any file in the way counts, hidden ones too: nothing is replaced unasked.
+  if (fs::exists(*chosen, ec) && !ui.ask(kBmpOverwriteQuestion)) return false;
+  try {
+    WriteWholeFile(*chosen, writeBmp24(shown));
+  } catch (const FileError& e) {
+    ui.message("The bitmap could not be saved as '" + chosen->string() + "': " + e.reason());
+    return false;
+  }
+  status("Saved");
+  return true;
+}
+
+}  // namespace quarvel::splash
