@@ -51,6 +51,12 @@ Session& Context::load() {
   return *session;
 }
 
+std::string tsvField(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
 void addSessionFlags(CLI::App* cmd, Context& ctx) {
   // One KEY=VALUE per --option, so the arguments after it stay the command's own.
   cmd->add_option("--option", ctx.optionOverrides,

@@ -42,6 +42,9 @@ struct Failure : std::runtime_error {
   int status;
 };
 
+// A field of a tab-separated line: tabs and line breaks would split the line.
+std::string tsvField(std::string s);
+
 // Adds --option KEY=VALUE and --yes to a subcommand.
 void addSessionFlags(CLI::App* cmd, Context& ctx);
 
@@ -49,5 +52,6 @@ void addSessionFlags(CLI::App* cmd, Context& ctx);
 void registerDbCommands(CLI::App& app, Context& ctx);
 void registerBuildCommand(CLI::App& app, Context& ctx);
 void registerRomlistCommands(CLI::App& app, Context& ctx);
+void registerSplitCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A field of a tab-separated line: tabs and line breaks would split the line.
-std::string tsvField(std::string s) {
-  for (char& c : s)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return s;
-}
-
 void printTsv(const std::vector<std::string>& fields) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
