@@ -162,7 +162,8 @@ void FrmMain::buildMenus() {
   m_tools->setToolTipsVisible(true);
   notYetAvailable(action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter")));
   notYetAvailable(action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter")));
-  notYetAvailable(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")));
+  connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
+          this, [this] { guarded([this] { showSaveManager(); }); });
   QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"));
   notYetAvailable(action(pogo, "m_seperator", QStringLiteral("ROM Separator")));
   notYetAvailable(action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer")));

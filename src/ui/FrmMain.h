@@ -83,6 +83,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void buildFrames(QWidget* c);
   void notYetAvailable(QWidget* w);
   void notYetAvailable(QAction* a);
+  // Tools menu "Save State/SRAM Manager": the one save manager window, opened or raised.
+  void showSaveManager();
 
   // ROM list and panel.
   int currentRow() const;

@@ -1,0 +1,118 @@
+// PocketNES 8 save files (an image of the cartridge's 64 KB SRAM) and the
+// two-section block table the save manager moves blocks between.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/fixed_text.h"
+
+namespace quarvel::saves {
+
+constexpr size_t kBlockHeaderSize = 48;
+constexpr size_t kSaveFileSize = 65536;
+// PocketNES keeps its blocks in the first 57344 bytes; the signature takes 4 of them.
+constexpr long long kSaveAreaSize = 57344;
+constexpr long long kBlockSpace = kSaveAreaSize - 4;
+constexpr int kSections = 2;
+constexpr int kRecords = 41;
+constexpr int kMaxBlocks = kRecords - 1;
+constexpr int kSource = 0;
+constexpr int kDestination = 1;
+inline constexpr std::string_view kSignature{"\xD7\x31\xA7\x57", 4};
+
+enum BlockTypes : int16_t { SaveState = 0, SramSave = 1, Config = 2 };
+
+struct SaveBlock {
+  // Unsigned: a block of 32 KB or more is still a block of that many bytes.
+  uint16_t BlockSize = 0;
+  int16_t BlockType = 0;
+  int32_t Aux = 0;  // carried unchanged, never shown
+  int32_t Frames = 0;
+  int32_t Checksum = 0;
+  FixedText<32> BlockTitle{""};
+  Bytes BlockData;
+
+  bool empty() const { return BlockSize == 0 && BlockType == 0; }
+  // The title up to its first NUL byte, as the lists show it (single-byte text).
+  std::string shownTitle() const;
+  // The 48 header bytes exactly as held.
+  Bytes header() const;
+  bool operator==(const SaveBlock&) const = default;
+};
+
+// "Save State", "SRAM Save", "Config"; "Unknown" for any other type.
+std::string typeName(int16_t type);
+
+// The blocks of one save file, or why the file cannot be taken.
+struct ParsedSave {
+  std::vector<SaveBlock> blocks;
+  std::string fault;  // empty when the file is sound
+};
+
+// Reads the chain of blocks after the 4-byte signature (not checked). The chain
+// ends at a header whose size is 0, or where the bytes end exactly at a block's
+// end. A block shorter than its header, a block or header running past the end
+// of the bytes, and more than 40 blocks are faults: such a file is not taken,
+// since writing it back would lose or misplace blocks.
+ParsedSave parseSaveFile(std::string_view bytes);
+
+// The save-file form of blocks: signature, the blocks in order, zero bytes up
+// to 65536. Throws std::length_error when they do not fit in the save area.
+Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks);
+
+// "0" put in front of the text until it is `width` characters long.
+std::string ZeroPad(std::string text, size_t width);
+
+// The save manager's table: section 0 the source file, section 1 the
+// destination, 41 records each; the used records come before the first empty one.
+class SaveBlocks {
+ public:
+  SaveBlock& at(int section, int index) { return sections_.at(section).at(index); }
+  const SaveBlock& at(int section, int index) const { return sections_.at(section).at(index); }
+
+  void ClearBlock(int section, int index);
+  void clearSection(int section);
+  int CountSlots(int section) const;
+  // The sum of the sizes of all records of the section.
+  long long GetSize(int section) const;
+  std::vector<SaveBlock> usedBlocks(int section) const;
+  // Replaces the section with at most 40 blocks.
+  void setSection(int section, const std::vector<SaveBlock>& blocks);
+
+  // Copies a source block to the end of the destination. Returns the message
+  // that refuses it (the destination full, the configuration block), or empty.
+  std::string copyToDestination(int sourceIndex);
+  // Removes destination block i; returns the line to select afterwards, or -1.
+  int deleteBlock(int index);
+  // Swaps destination block i with its neighbour `by` (-1 up, +1 down) when
+  // there is one; returns the block's index afterwards.
+  int moveBlock(int index, int by);
+
+ private:
+  std::array<std::array<SaveBlock, kRecords>, kSections> sections_;
+};
+
+// The titles of the section's used records, as the lists show them.
+std::vector<std::string> listing(const SaveBlocks& t, int section);
+// The three lines of the destination statistics: free space, used space, free slots.
+std::vector<std::string> destStats(const SaveBlocks& t);
+// The five detail lines of one record (single-byte text).
+std::vector<std::string> DispStats(const SaveBlock& b);
+
+// Outcome of loading a file into a section.
+struct LoadResult {
+  bool loaded = false;
+  std::string message;  // why nothing was loaded (UTF-8), empty when loaded
+};
+
+// Loads a save file into a section. A file that cannot be read or is damaged
+// is refused with a message and the section keeps what it held.
+LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section);
+
+}  // namespace quarvel::saves

@@ -1,0 +1,73 @@
+// The save manager window: a source and a destination PocketNES 8 save file
+// side by side, blocks copied from the one to the end of the other, the
+// destination's blocks deleted and reordered, and the destination written back.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+#include "core/dialogs.h"
+#include "core/session.h"
+#include "saves/save_manager.h"
+
+namespace quarvel::ui {
+
+class FrmSS8 : public QWidget {
+  Q_OBJECT
+ public:
+  // A tool window of `owner`: its icon, centred on it, not modal. It deletes
+  // itself when closed, and its blocks go with it.
+  FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner);
+  ~FrmSS8() override;
+
+  const saves::SaveManager& manager() const { return m_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Rewrites a side's list of titles; for the destination also the statistics.
+  void refreshlisting(int section);
+  // Fills a side's details list with the block at `index`; nothing for -1.
+  void DispStats(int section, int index);
+  void showPath(int section);
+
+  void onBrowse(int section);
+  void onLoad(int section);
+  void onCopy();
+  void onDelete();
+  void onMove(int by);
+  void onSave();
+  void guarded(const std::function<void()>& f);
+
+  QListWidget* titles(int section) const { return section == saves::kSource ? slist1 : slist2; }
+  QListWidget* details(int section) const { return section == saves::kSource ? List2 : List3; }
+
+  UserDialogs& ui_;
+  saves::SaveManager m_;
+  bool centred_ = false;
+
+  QLineEdit* tSource = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command2 = nullptr;
+  QPushButton* Command3 = nullptr;
+  QListWidget* slist1 = nullptr;
+  QListWidget* List2 = nullptr;
+  QLineEdit* tDest = nullptr;
+  QPushButton* Command6 = nullptr;
+  QPushButton* Command5 = nullptr;
+  QPushButton* Command7 = nullptr;
+  QListWidget* slist2 = nullptr;
+  QPushButton* Command8 = nullptr;
+  QPushButton* Command9 = nullptr;
+  QPushButton* Command10 = nullptr;
+  QListWidget* List3 = nullptr;
+  QLabel* ldeststats = nullptr;
+  QPushButton* Command4 = nullptr;
+};
+
+}  // namespace quarvel::ui

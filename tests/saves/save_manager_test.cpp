@@ -1,0 +1,274 @@
+// The save manager's commands: copying, deleting and moving blocks, the paths
+// and folders it remembers, loading and writing the destination.
+#include "saves/save_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files.h"
+#include "support/fixtures.h"
+#include "support/save_files.h"
+#include "support/scripted_dialogs.h"
+
+namespace quarvel::saves {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Answer;
+using test::BlockSpec;
+using test::cfgBlock;
+using test::saveBlock;
+using test::saveFile;
+
+// A table whose source holds the configuration and three SRAM saves A, B, C.
+SaveBlocks table(int destinationBlocks = 0) {
+  SaveBlocks t;
+  t.setSection(kSource, parseSaveFile(saveFile({cfgBlock(), saveBlock({.title = "A"}),
+                                                saveBlock({.title = "B", .size = 100}),
+                                                saveBlock({.title = "C", .size = 60})}))
+                            .blocks);
+  for (int i = 0; i < destinationBlocks; ++i)
+    t.at(kDestination, i) =
+        parseSaveFile(saveFile({saveBlock({.title = "D" + std::to_string(i), .size = 60})}))
+            .blocks[0];
+  return t;
+}
+
+std::vector<std::string> dest(const SaveBlocks& t) { return listing(t, kDestination); }
+
+TEST(SaveBlocksTable, CopyAppendsTheWholeBlockAndMayRepeatIt) {
+  SaveBlocks t = table();
+  EXPECT_EQ(t.copyToDestination(1), "");
+  EXPECT_EQ(t.copyToDestination(2), "");
+  EXPECT_EQ(t.copyToDestination(1), "");
+  EXPECT_EQ(dest(t), (std::vector<std::string>{"A", "B", "A"}));
+  EXPECT_EQ(t.at(kDestination, 0), t.at(kSource, 1));
+  EXPECT_EQ(t.at(kDestination, 2), t.at(kDestination, 0));
+  EXPECT_EQ(t.GetSize(kDestination), 8240 * 2 + 100);
+  // No selection, or a line past the source's blocks: nothing happens.
+  EXPECT_EQ(t.copyToDestination(-1), "");
+  EXPECT_EQ(t.copyToDestination(4), "");
+  EXPECT_EQ(t.CountSlots(kDestination), 3);
+}
+
+TEST(SaveBlocksTable, CopyRefusals) {
+  const std::string limit =
+      "You've gone over the limit of 40 usable slots! Delete some before adding more.";
+  const std::string cfg = "Don't port over the CFG.";
+  SaveBlocks t = table();
+  EXPECT_EQ(t.copyToDestination(0), cfg);
+  // A configuration block under another title is still the configuration.
+  t.at(kSource, 3).BlockType = Config;
+  EXPECT_EQ(t.copyToDestination(3), cfg);
+  EXPECT_EQ(t.CountSlots(kDestination), 0);
+
+  SaveBlocks full = table(40);
+  EXPECT_EQ(full.copyToDestination(1), limit);
+  EXPECT_EQ(full.copyToDestination(0), limit);  // the limit is told first
+  EXPECT_EQ(full.CountSlots(kDestination), 40);
+  EXPECT_TRUE(full.at(kDestination, 40).empty());
+}
+
+TEST(SaveBlocksTable, DeleteMovesTheRestUpAndSaysWhatToSelect) {
+  const struct {
+    int blocks, remove, select;
+    std::vector<std::string> left;
+  } cases[] = {
+      {1, 0, -1, {}},          {3, 2, 1, {"D0", "D1"}},         {3, 0, 0, {"D1", "D2"}},
+      {3, 1, 1, {"D0", "D2"}}, {3, -1, -1, {"D0", "D1", "D2"}}, {3, 3, -1, {"D0", "D1", "D2"}},
+  };
+  for (const auto& c : cases) {
+    SaveBlocks t = table(c.blocks);
+    EXPECT_EQ(t.deleteBlock(c.remove), c.select) << c.blocks << " " << c.remove;
+    EXPECT_EQ(dest(t), c.left) << c.blocks << " " << c.remove;
+    EXPECT_TRUE(t.at(kDestination, c.blocks).empty());
+  }
+  SaveBlocks t = table(3);
+  t.deleteBlock(0);
+  EXPECT_EQ(t.GetSize(kDestination), 120);
+}
+
+TEST(SaveBlocksTable, UpAndDownSwapWithTheNeighbour) {
+  const struct {
+    int index, by, now;
+    std::vector<std::string> order;
+  } cases[] = {
+      {1, -1, 0, {"D1", "D0", "D2"}},   {1, +1, 2, {"D0", "D2", "D1"}},
+      {0, -1, 0, {"D0", "D1", "D2"}},   {2, +1, 2, {"D0", "D1", "D2"}},
+      {-1, +1, -1, {"D0", "D1", "D2"}},
+  };
+  for (const auto& c : cases) {
+    SaveBlocks t = table(3);
+    EXPECT_EQ(t.moveBlock(c.index, c.by), c.now) << c.index << " " << c.by;
+    EXPECT_EQ(dest(t), c.order) << c.index << " " << c.by;
+  }
+}
+
+class SaveManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::writeFile(src, saveFile({cfgBlock(), saveBlock({.title = "Src"})}));
+    test::writeFile(dst, saveFile({cfgBlock(), saveBlock({.title = "Old", .size = 60})}));
+  }
+  std::string setting(const char* section, const char* key) { return s.readSetting(section, key); }
+
+  test::TempHome home;
+  Session s = home.session();
+  test::ScriptedDialogs ui;
+  fs::path src = home.root() / "in" / "a.sav";
+  fs::path dst = home.root() / "out" / "b.sav";
+};
+
+TEST_F(SaveManagerTest, PathsComeFromTheSettingsAndNothingIsLoaded) {
+  s.writeSetting("sram8", "src", src.native());
+  s.writeSetting("sram8", "dest", dst.native());
+  SaveManager m(s, ui);
+  EXPECT_EQ(m.path(kSource), src);
+  EXPECT_EQ(m.path(kDestination), dst);
+  EXPECT_EQ(m.blocks.CountSlots(kSource), 0);
+  EXPECT_EQ(m.blocks.CountSlots(kDestination), 0);
+
+  s.writeSetting("sram8", "src", "");
+  EXPECT_TRUE(SaveManager(s, ui).path(kSource).empty());
+}
+
+TEST_F(SaveManagerTest, BrowseRemembersTheFolderAndThePath) {
+  SaveManager m(s, ui);
+  s.writeSetting("initdirs", "sram8.1", "/start/one/");
+  s.writeSetting("initdirs", "sram8.2", "/start/two/");
+  ui.queueFile(src);
+  ASSERT_TRUE(m.browse(kSource));
+  ui.queueFile(home.root() / "new" / "fresh.sav");  // a destination may be a new file
+  ASSERT_TRUE(m.browse(kDestination));
+
+  ASSERT_EQ(ui.fileRequests().size(), 2u);
+  const auto& a = ui.fileRequests()[0];
+  EXPECT_EQ(a.kind, FileDialogRequest::Open);
+  EXPECT_EQ(a.title, "Select your PocketNES SRAM File");
+  EXPECT_EQ(a.filter, "SRAM Saves (*.sav)|*.sav|All Files (*.*)|*.*");
+  EXPECT_EQ(a.initialDir, "/start/one/");
+  EXPECT_EQ(ui.fileRequests()[1].kind, FileDialogRequest::Save);
+  EXPECT_EQ(ui.fileRequests()[1].initialDir, "/start/two/");
+
+  EXPECT_EQ(m.path(kSource), src);
+  EXPECT_EQ(setting("sram8", "src"), src.native());
+  EXPECT_EQ(setting("initdirs", "sram8.1"), (home.root() / "in").native() + "/");
+  EXPECT_EQ(setting("sram8", "dest"), (home.root() / "new" / "fresh.sav").native());
+  EXPECT_EQ(setting("initdirs", "sram8.2"), (home.root() / "new").native() + "/");
+
+  // Cancelled, or a source that does not exist: nothing changes.
+  ui.queueFile(std::nullopt);
+  EXPECT_FALSE(m.browse(kSource));
+  ui.queueFile(home.root() / "in" / "missing.sav");
+  EXPECT_FALSE(m.browse(kSource));
+  ui.queueFile(std::nullopt);
+  EXPECT_FALSE(m.browse(kDestination));
+  EXPECT_EQ(m.path(kSource), src);
+  EXPECT_EQ(setting("sram8", "src"), src.native());
+  EXPECT_EQ(setting("initdirs", "sram8.1"), (home.root() / "in").native() + "/");
+  EXPECT_EQ(m.path(kDestination), home.root() / "new" / "fresh.sav");
+}
+
+TEST_F(SaveManagerTest, LoadOfAPathThatNamesNoFileBrowsesInstead) {
+  SaveManager m(s, ui);
+  ui.queueFile(src);
+  EXPECT_FALSE(m.load(kSource));
+  EXPECT_EQ(ui.fileRequests().size(), 1u);
+  EXPECT_EQ(m.blocks.CountSlots(kSource), 0);
+  EXPECT_TRUE(m.load(kSource));  // the further click loads it
+  EXPECT_EQ(listing(m.blocks, kSource), (std::vector<std::string>{"CFG", "Src"}));
+  EXPECT_EQ(ui.fileRequests().size(), 1u);
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SaveManagerTest, LoadingTheDestinationAgainDiscardsTheEdits) {
+  SaveManager m(s, ui);
+  m.setPath(kSource, src);
+  m.setPath(kDestination, dst);
+  ASSERT_TRUE(m.load(kSource));
+  ASSERT_TRUE(m.load(kDestination));
+  EXPECT_TRUE(m.copy(1));
+  m.blocks.deleteBlock(0);
+  EXPECT_EQ(listing(m.blocks, kDestination), (std::vector<std::string>{"Old", "Src"}));
+  ASSERT_TRUE(m.load(kDestination));
+  EXPECT_EQ(listing(m.blocks, kDestination), (std::vector<std::string>{"CFG", "Old"}));
+}
+
+TEST_F(SaveManagerTest, CopyRefusalIsShown) {
+  SaveManager m(s, ui);
+  m.setPath(kSource, src);
+  ASSERT_TRUE(m.load(kSource));
+  EXPECT_FALSE(m.copy(0));
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"Don't port over the CFG."});
+  EXPECT_EQ(m.blocks.CountSlots(kDestination), 0);
+}
+
+TEST_F(SaveManagerTest, SaveAsksBeforeReplacingAndWritesTheWholeFile) {
+  SaveManager m(s, ui);
+  m.setPath(kSource, src);
+  m.setPath(kDestination, dst);
+  ASSERT_TRUE(m.load(kSource));
+  ASSERT_TRUE(m.load(kDestination));
+  ASSERT_TRUE(m.copy(1));
+  const Bytes old = ReadWholeFile(dst);
+
+  ui.queueAnswer(Answer::No);
+  EXPECT_FALSE(m.save());
+  EXPECT_EQ(ui.questions(),
+            std::vector<std::string>{"File already exists, do you wish to overwrite?"});
+  EXPECT_EQ(ReadWholeFile(dst), old);
+
+  ui.queueAnswer(Answer::Yes);
+  EXPECT_TRUE(m.save());
+  EXPECT_EQ(ReadWholeFile(dst), saveFile({cfgBlock(), saveBlock({.title = "Old", .size = 60}),
+                                          saveBlock({.title = "Src"})}));
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dst.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SaveManagerTest, SaveWithoutAPathBrowsesAndWritesANewFile) {
+  SaveManager m(s, ui);
+  const fs::path fresh = home.root() / "out" / "fresh.sav";
+  EXPECT_FALSE(m.save());  // cancelled: nothing written
+  EXPECT_FALSE(fs::exists(fresh));
+  ui.queueFile(fresh);
+  EXPECT_TRUE(m.save());
+  EXPECT_TRUE(ui.questions().empty());
+  EXPECT_EQ(ReadWholeFile(fresh), saveFile({}));
+  EXPECT_EQ(setting("sram8", "dest"), fresh.native());
+}
+
+TEST_F(SaveManagerTest, RefusedOrFailedWritesLeaveTheFileAsItWas) {
+  const Bytes old = ReadWholeFile(dst);
+  fs::create_directories(home.root() / "folder.sav");
+  const struct {
+    const char* name;
+    fs::path target;
+    bool tooBig;
+    std::string message;
+  } cases[] = {
+      {"too big", dst, true, "The blocks take 57400 bytes, more than the 57340 bytes"},
+      {"folder takes no files", "/proc/self/x.sav", false,
+       "The save file '/proc/self/x.sav' could not be written: "},
+      {"target is a folder", home.root() / "folder.sav", false,
+       "The save file '" + (home.root() / "folder.sav").string() + "' could not be written: "},
+  };
+  for (const auto& c : cases) {
+    SaveBlocks t;
+    if (c.tooBig) {
+      t.at(kDestination, 0).BlockSize = 57400;
+      t.at(kDestination, 0).BlockType = SramSave;
+      t.at(kDestination, 0).BlockData.assign(57400 - 48, 'x');
+    }
+    test::ScriptedDialogs answers{Answer::Yes};
+    EXPECT_FALSE(saveDestination(t, answers, c.target)) << c.name;
+    ASSERT_EQ(answers.messages().size(), 1u) << c.name;
+    EXPECT_EQ(answers.messages()[0].rfind(c.message, 0), 0u) << answers.messages()[0];
+    EXPECT_TRUE(answers.questions().empty()) << c.name;
+  }
+  EXPECT_EQ(ReadWholeFile(dst), old);
+  EXPECT_TRUE(fs::is_empty(home.root() / "folder.sav"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dst.parent_path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace quarvel::saves
