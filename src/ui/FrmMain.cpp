@@ -150,7 +150,8 @@ void FrmMain::buildMenus() {
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
   m_file->addSeparator();
   notYetAvailable(action(m_file, "m_about", QStringLiteral("&About...")));
-  notYetAvailable(action(m_file, "m_options", QStringLiteral("&Options...")));
+  QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));
+  connect(options, &QAction::triggered, this, [this] { guarded([this] { onOptions(); }); });
   m_file->addSeparator();
   m_exit = action(m_file, "m_exit", QStringLiteral("&Exit"));
   connect(m_load, &QAction::triggered, this, [this] { onLoadProject(); });
@@ -403,7 +404,7 @@ void FrmMain::buildFrames(QWidget* c) {
   auto* holder = place<QWidget>(c, "CmdHolder1", {344, 279, 296, 22});
   Command7 = button(holder, "Command7", QStringLiteral("Build"), {0, 0, 96, 22});
   Command18 = button(holder, "Command18", QStringLiteral("Options"), {100, 0, 96, 22});
-  notYetAvailable(Command18);
+  connect(Command18, &QPushButton::clicked, this, [this] { guarded([this] { onOptions(); }); });
   Command16 = button(holder, "Command16", QStringLiteral("Exit"), {200, 0, 96, 22});
   connect(Command7, &QPushButton::clicked, this, [this] { onBuildButton(); });
   connect(Command16, &QPushButton::clicked, this, [this] { close(); });

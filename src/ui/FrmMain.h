@@ -122,6 +122,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onLoadProject();
   void onSaveProject();
   void onSplashClick();
+  // Command18 "Options" and "&Options...": the modal Options dialog.
+  void onOptions();
 
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.

@@ -15,6 +15,7 @@ TempHome::TempHome() {
   fs::create_directories(configDir());
   ::setenv("QUARVEL_HOME", programDir().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
 }
 
 TempHome::~TempHome() {

@@ -13,8 +13,9 @@
 
 namespace quarvel::test {
 
-// A fresh temporary folder, removed when the object goes; QUARVEL_HOME and
-// XDG_CONFIG_HOME point below it while it lives, so no test touches real files.
+// A fresh temporary folder, removed when the object goes; QUARVEL_HOME,
+// XDG_CONFIG_HOME and XDG_DATA_HOME point below it while it lives, so no test
+// touches real files.
 class TempHome {
  public:
   TempHome();
@@ -26,6 +27,8 @@ class TempHome {
   std::filesystem::path programDir() const { return root_ / "program"; }
   std::filesystem::path configDir() const { return root_ / "config" / "quarvel"; }
   std::filesystem::path ini() const { return configDir() / "Quarvel.ini"; }
+  // The desktop's data folder (XDG_DATA_HOME), where file associations go.
+  std::filesystem::path dataHome() const { return root_ / "data"; }
   Paths paths() const { return Paths{programDir(), configDir()}; }
 
   // A session on these folders with the CRC table built and the given options set.

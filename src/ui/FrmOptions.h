@@ -1,0 +1,90 @@
+// The Options dialog: every option of section "options", read from the
+// settings when it opens and written back on "Done"; "Cancel" keeps
+// everything as it was. It also sets up the opening of project files from the
+// desktop.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "core/dialogs.h"
+#include "core/file_association.h"
+#include "core/session.h"
+
+namespace quarvel::ui {
+
+class FrmOptions : public QDialog {
+  Q_OBJECT
+ public:
+  // `runner` starts the desktop's tools when the association is set.
+  FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& runner,
+             QWidget* parent = nullptr);
+
+  // The program that project files open in; this executable unless set.
+  void setProgramPath(std::filesystem::path p) { program_ = std::move(p); }
+
+ private:
+  void buildControls();
+  void load();
+  // Grey while the box they belong to is clear, white while it is set.
+  void shade(QCheckBox* box, std::initializer_list<QLineEdit*> texts);
+  void chooseProgram(QLineEdit* box, const char* title);
+  OptionCache formFromControls() const;
+  void onDone();
+  void onAssociate();
+
+  Session& s_;
+  UserDialogs& ui_;
+  ProgramRunner& runner_;
+  std::filesystem::path program_;
+  // Each check box with its settings key.
+  std::vector<std::pair<const char*, QCheckBox*>> checks_;
+
+  QCheckBox* cEmu = nullptr;
+  QLineEdit* tEmu = nullptr;
+  QPushButton* Command2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* tArgu1 = nullptr;
+  QCheckBox* cFlash = nullptr;
+  QLineEdit* tFlash = nullptr;
+  QPushButton* Command4 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* tArgu2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* tsize = nullptr;
+  QLabel* Label2 = nullptr;
+  QCheckBox* cWarn = nullptr;
+  QCheckBox* cErrorMSG = nullptr;
+  QCheckBox* cPad = nullptr;
+  QGroupBox* Frame4 = nullptr;
+  QCheckBox* cAFol = nullptr;
+  QCheckBox* cDub = nullptr;
+  QCheckBox* cPal = nullptr;
+  QCheckBox* cGNName = nullptr;
+  QCheckBox* cGNCode = nullptr;
+  QCheckBox* cPBad = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QRadioButton* oMark1 = nullptr;
+  QRadioButton* oMark2 = nullptr;
+  QRadioButton* oMark3 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLineEdit* tMark = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QCheckBox* cNumPreFix = nullptr;
+  QLabel* lblblah = nullptr;
+  QLineEdit* tNumSep = nullptr;
+  QCheckBox* cMapper = nullptr;
+  QPushButton* Command5 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command3 = nullptr;
+};
+
+}  // namespace quarvel::ui
