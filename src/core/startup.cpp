@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "codes/hack_games.h"
 #include "core/files.h"
 
 namespace quarvel {
@@ -98,16 +99,9 @@ void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::str
     fe.setLoadingText("Loading... NES Hacks.");
     ui.pump();
   });
-  step(ui, [&] {
-    s.hackGames.assign(1, HackGameEntry{"No Codes", {}});
-    const auto hacks = s.paths.hacks();
-    if (FileExists(hacks) == 1) {
-      // The hacks database reader joins here when the codes subsystem exists.
-    } else if (s.options.cErrorMSG == 0) {
-      ui.message("Hacks file not found. It should be '" + hacks.string() + "'");
-    }
-    fe.showHackGames();
-  });
+  // The game list gets its "No Codes" row even when the file cannot be read.
+  step(ui, [&] { codes::loadHackGames(s, &ui); });
+  step(ui, [&] { fe.showHackGames(); });
   step(ui, [&] {
     fe.fillSaveSlots();
     ui.pump();
@@ -145,6 +139,11 @@ void loadSessionQuietly(Session& s) {
   s.bigList.load(s.paths.bigList());
   s.options.read(s.paths.quarvelIni(), "cErrorMSG");
   readOptions(s);
+  // A build applies the codes a project ticked, so the games are needed here too.
+  try {
+    codes::loadHackGames(s, nullptr);
+  } catch (const FileError&) {
+  }
 }
 
 }  // namespace quarvel

@@ -38,7 +38,7 @@ class StartupFrontEnd {
 void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::string& commandLine);
 
 // The steps a tool without windows needs: buffer size, bank size, CRC table,
-// database and options (no messages, no questions).
+// database, hacks database and options (no messages, no questions).
 void loadSessionQuietly(Session& s);
 
 // Steps 3 and 4: the buffer capacity and the bank size from the settings. An
