@@ -149,7 +149,7 @@ void FrmMain::buildMenus() {
   m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
   m_file->addSeparator();
-  notYetAvailable(action(m_file, "m_about", QStringLiteral("&About...")));
+  m_about = action(m_file, "m_about", QStringLiteral("&About..."));
   QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));
   connect(options, &QAction::triggered, this, [this] { guarded([this] { onOptions(); }); });
   m_file->addSeparator();
@@ -166,11 +166,11 @@ void FrmMain::buildMenus() {
   connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
           this, [this] { guarded([this] { showSaveManager(); }); });
   QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"));
-  notYetAvailable(action(pogo, "m_seperator", QStringLiteral("ROM Separator")));
-  notYetAvailable(action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer")));
+  m_seperator = action(pogo, "m_seperator", QStringLiteral("ROM Separator"));
+  m_extrenamer = action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer"));
   QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"));
-  notYetAvailable(action(qrun, "m_runemu", QStringLiteral("Run Emulator")));
-  notYetAvailable(action(qrun, "m_runflash", QStringLiteral("Run Flashing Program")));
+  m_runemu = action(qrun, "m_runemu", QStringLiteral("Run Emulator"));
+  m_runflash = action(qrun, "m_runflash", QStringLiteral("Run Flashing Program"));
 
   // The three pop-up menus never join the menu bar.
   m_list1 = new QMenu(this);
@@ -217,8 +217,8 @@ void FrmMain::buildMenus() {
   m_build->setToolTipsVisible(true);
   m_buildv8 = action(m_build, "m_buildv8", QStringLiteral("Build PocketNES ROM (v8)"));
   m_buildpogones = action(m_build, "m_buildpogones", QStringLiteral("Build PogoNES Directory"));
-  notYetAvailable(m_buildpogones);
   connect(m_buildv8, &QAction::triggered, this, [this] { Command6->click(); });
+  connectTools();
 }
 
 void FrmMain::buildBrowser(QWidget* c) {

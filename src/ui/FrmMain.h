@@ -125,6 +125,14 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Command18 "Options" and "&Options...": the modal Options dialog.
   void onOptions();
 
+  // The Tools menu, the About window and the PogoNES build (FrmMainTools.cpp).
+  void connectTools();
+  void onToolsMenu();
+  void onAbout();
+  void onBuildPogo();
+  void showSeperator();
+  void showExtRenamer();
+
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.
   void guarded(const std::function<void()>& f);
@@ -155,6 +163,11 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QAction* m_move_down = nullptr;
   QAction* m_buildv8 = nullptr;
   QAction* m_buildpogones = nullptr;
+  QAction* m_about = nullptr;
+  QAction* m_seperator = nullptr;
+  QAction* m_extrenamer = nullptr;
+  QAction* m_runemu = nullptr;
+  QAction* m_runflash = nullptr;
 
   // Browser and list.
   QLabel* Label1 = nullptr;

@@ -22,6 +22,11 @@ class ProgressRelay : public UserDialogs {
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& r) override {
     return inner_.chooseFile(r);
   }
+  std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
+                                                       const std::filesystem::path& initialDir,
+                                                       const std::string& tag) override {
+    return inner_.chooseDirectory(title, initialDir, tag);
+  }
   void pump() override { inner_.pump(); }
   void progress(int done, int total, const std::string& what) override {
     handler_(done, total);

@@ -28,8 +28,11 @@ QString qtFileFilter(const std::string& filter) {
       p = p.trimmed();
       if (p == QLatin1String("*.*")) p = QStringLiteral("*");
     }
-    out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-               QLatin1Char(')');
+    // A description that already names its patterns ("SRAM Saves (*.sav)") would show them twice.
+    QString description = parts[i].trimmed();
+    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+      description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+    out << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return out.join(QStringLiteral(";;"));
 }

@@ -32,6 +32,10 @@ class QtDialogs : public UserDialogs {
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
+  // The DlgDir picker, modal.
+  std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
+                                                       const std::filesystem::path& initialDir,
+                                                       const std::string& tag) override;
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
 

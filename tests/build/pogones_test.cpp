@@ -87,7 +87,7 @@ TEST_F(PogoTest, TitlesWithoutInvalidCharactersNeverAsk) {
 }
 
 TEST_F(PogoTest, NoTitleWritesOutsideTheChosenFolder) {
-  for (const std::string& title : {"../../escaped", "/etc/passwd", "..", "a\\..\\b"})
+  for (const char* title : {"../../escaped", "/etc/passwd", "..", "a\\..\\b"})
     addRom(title, static_cast<uint32_t>(s.roms.count() + 1));
   s.roms[3].Title = std::string("x\x01y\x00z", 5);  // a control character; NUL pads like a space
   ScriptedDialogs ui;

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   registerDbCommands(app, ctx);
   registerBuildCommand(app, ctx);
   registerRomlistCommands(app, ctx);
+  registerPogoCommands(app, ctx);
   registerSplitCommands(app, ctx);
   try {
     app.parse(argc, argv);

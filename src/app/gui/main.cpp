@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtProgramStarter.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   }
 
   quarvel::Session session;
+  quarvel::ui::QtProgramStarter starter;
+  session.programStarter = &starter;
   quarvel::ui::QtDialogs dialogs;
   quarvel::ui::FrmMain window(session, dialogs);
   dialogs.setParent(&window);

@@ -1,0 +1,106 @@
+#include "ui/DlgDir.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <cerrno>
+#include <cstring>
+
+#include "core/dir_picker.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+namespace {
+
+// Where a picker opens when its tag remembers nothing: where the last one of this
+// run was confirmed.
+QString& lastConfirmed() {
+  static QString dir;
+  return dir;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
+  auto* b = new QPushButton(QString::fromLatin1(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(geometry);
+  return b;
+}
+
+}  // namespace
+
+DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
+               const std::string& tag, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui_(dialogs),
+      tag_(tag) {
+  setObjectName("DlgDir");
+  setWindowTitle(QStringLiteral("Select Directory"));
+  setModal(true);
+  QFont f = QApplication::font();
+  f.setPointSize(8);
+  setFont(f);
+
+  Dir1 = new QTreeView(this);
+  Dir1->setObjectName("Dir1");
+  Dir1->setGeometry(8, 8, 264, 232);
+  tree_ = std::make_unique<DirTree>(Dir1);
+  Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24});
+  Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});
+  Command1 = button(this, "Command1", "Cancel", {192, 248, 80, 24});
+  // Enter confirms and Escape cancels, wherever the focus is.
+  Command3->setAutoDefault(false);
+  Command1->setAutoDefault(false);
+  Command2->setDefault(true);
+  connect(Command3, &QPushButton::clicked, this, [this] { onNewDir(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { onOkay(); });
+  connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
+  setFixedSize(280, 280);
+
+  if (!tree_->setDirectory(fromPath(initialDir)) && !tree_->setDirectory(lastConfirmed()))
+    tree_->setDirectory(QDir::homePath());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+DlgDir::~DlgDir() = default;
+
+std::filesystem::path DlgDir::directory() const {
+  const QString dir = tree_->directory();
+  if (dir.isEmpty()) return {};
+  return directoryAnswer(toPath(dir));
+}
+
+void DlgDir::onOkay() {
+  if (directory().empty()) return;  // nothing current: nothing to answer with
+  lastConfirmed() = fromPath(directory());
+  accept();
+}
+
+void DlgDir::onNewDir() {
+  const std::filesystem::path current = directory();
+  if (current.empty()) return;
+  const auto answer =
+      ui_.input("Create New Dir",
+                "Enter in the name of the dir you wish to create in '" + current.string() + "'");
+  if (!answer || answer->empty()) return;
+  const std::string& name = *answer;
+  // One folder inside the current one, nothing else: no separator may lead elsewhere.
+  if (name.find('/') != std::string::npos || name == "." || name == "..") {
+    ui_.message("A directory cannot be named '" + name + "'. Enter a name without \"/\".");
+    return;
+  }
+  const std::filesystem::path made = current / name;
+  if (::mkdir(made.c_str(), 0777) != 0) {
+    const int err = errno;
+    ui_.message(err == EEXIST ? "'" + name + "' exists already in '" + current.string() + "'."
+                              : "The directory '" + made.string() +
+                                    "' could not be created: " + std::strerror(err) + ".");
+    return;
+  }
+  // The tree stays where it was; the new folder shows among its children.
+  tree_->setDirectory(fromPath(current));
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,74 @@
+#include "ui/FrmAbout.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "core/startup.h"
+
+namespace quarvel::ui {
+namespace {
+
+const QString kHomepage = QStringLiteral("https://quarvel.example.org/");
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(geometry);
+  return l;
+}
+
+}  // namespace
+
+FrmAbout::FrmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+  setObjectName("FrmAbout");
+  setWindowTitle(QStringLiteral("About"));
+  setModal(true);
+  QFont f = QApplication::font();
+  f.setPointSize(8);
+  setFont(f);
+  const QIcon icon = owner ? owner->windowIcon() : QApplication::windowIcon();
+  setWindowIcon(icon);
+
+  pIcon = label(this, "pIcon", {}, {12, 12, 32, 32});
+  pIcon->setPixmap(icon.pixmap(32, 32));
+  QLabel* product = label(this, "Label1", QStringLiteral("Quarvel"), {56, 10, 260, 20});
+  QFont big = f;
+  big.setPointSize(12);
+  big.setBold(true);
+  product->setFont(big);
+  lblver =
+      label(this, "lblver",
+            QStringLiteral("Version: ") + QString::fromStdString(kVersionText) +
+                QStringLiteral(" (Build: ") + QString::number(kVersionRevision) + QLatin1Char(')'),
+            {56, 32, 260, 16});
+  label(this, "Label3", QStringLiteral("Author: The Quarvel developers <quarvel@example.org>"),
+        {12, 56, 304, 16});
+  QLabel* home = label(this, "Label4", QStringLiteral("Homepage: "), {12, 74, 60, 16});
+  home->adjustSize();
+  Label5 = label(this, "Label5",
+                 QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%1</a>").arg(kHomepage),
+                 {12 + home->width(), 74, 240, 16});
+  // A link: blue, underlined, the hand cursor, opened by the desktop's own handler.
+  Label5->setTextFormat(Qt::RichText);
+  Label5->setOpenExternalLinks(true);
+  Label5->setCursor(Qt::PointingHandCursor);
+  QLabel* read = label(this, "Label6",
+                       QStringLiteral("Read 'Quarvel.txt' included in this zip for extensive "
+                                      "information about the program, it's usage, and the "
+                                      "contributing authors."),
+                       {12, 96, 304, 44});
+  read->setWordWrap(true);
+  Command1 = new QPushButton(QStringLiteral("Okay"), this);
+  Command1->setObjectName("Command1");
+  Command1->setGeometry(236, 148, 80, 24);
+  Command1->setDefault(true);
+  connect(Command1, &QPushButton::clicked, this, [this] { accept(); });
+
+  setFixedSize(328, 180);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,73 @@
+// The main window's Tools menu (Quick Run and the PogoNES tools), the About
+// window and the PogoNES directory build.
+#include <QMenu>
+
+#include "build/launch.h"
+#include "build/pogones.h"
+#include "ui/FrmAbout.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmRenamer.h"
+#include "ui/FrmSeperator.h"
+#include "ui/ProgressRelay.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+namespace {
+
+// The one open window of a tool, raised; or a new one.
+template <typename W>
+void showTool(QWidget* owner, const char* name, Session& s, UserDialogs& ui) {
+  QWidget* w = owner->findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  if (!w) w = new W(s, ui, owner);
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+}  // namespace
+
+void FrmMain::connectTools() {
+  m_runemu->setShortcut(QKeySequence(Qt::Key_F12));
+  m_runflash->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(m_tools, &QMenu::aboutToShow, this, [this] { onToolsMenu(); });
+  connect(m_about, &QAction::triggered, this, [this] { guarded([this] { onAbout(); }); });
+  connect(m_seperator, &QAction::triggered, this, [this] { guarded([this] { showSeperator(); }); });
+  connect(m_extrenamer, &QAction::triggered, this,
+          [this] { guarded([this] { showExtRenamer(); }); });
+  connect(m_runemu, &QAction::triggered, this, [this] {
+    guarded([this] { build::quickRun(s_, ui_, build::QuickRunProgram::Emulator); });
+  });
+  connect(m_runflash, &QAction::triggered, this, [this] {
+    guarded([this] { build::quickRun(s_, ui_, build::QuickRunProgram::Flasher); });
+  });
+  connect(m_buildpogones, &QAction::triggered, this,
+          [this] { guarded([this] { onBuildPogo(); }); });
+}
+
+void FrmMain::onToolsMenu() {
+  // Set only here: until the menu first opens, both entries stay enabled.
+  m_runflash->setEnabled(build::quickRunAvailable(s_, build::QuickRunProgram::Flasher));
+  m_runemu->setEnabled(build::quickRunAvailable(s_, build::QuickRunProgram::Emulator));
+}
+
+void FrmMain::onAbout() {
+  FrmAbout about(this);
+  about.exec();
+}
+
+void FrmMain::showSeperator() { showTool<FrmSeperator>(this, "FrmSeperator", s_, ui_); }
+
+void FrmMain::showExtRenamer() { showTool<FrmRenamer>(this, "FrmRenamer", s_, ui_); }
+
+void FrmMain::onBuildPogo() {
+  if (busy()) return;
+  const BusyGuard busy(*this);
+  ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
+  lblpogodir->clear();
+  pStatus->setValue(0);
+  const auto result = build::buildPogoCommand(s_, relay);
+  if (result) lblpogodir->setText(fromPath(result->folder));
+  pStatus->hide();
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,143 @@
+#include "ui/FrmRenamer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "pogotools/ext_renamer.h"
+#include "pogotools/file_list.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+namespace {
+
+const char* const kSection = "renamer_files";
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
+  auto* b = place<QPushButton>(parent, name, geometry);
+  b->setText(QString::fromLatin1(text));
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      s_(session),
+      ui_(dialogs) {
+  setObjectName("FrmRenamer");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Mass Extention Renamer"));
+  if (owner) setWindowIcon(owner->windowIcon());
+  QFont f = QApplication::font();
+  f.setPointSize(8);
+  setFont(f);
+
+  Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
+  Dir1 = place<QTreeView>(this, "Dir1", {8, 34, 170, 196});
+  tree_ = std::make_unique<DirTree>(Dir1);
+  tFilter = place<QLineEdit>(this, "tFilter", {186, 8, 178, 22});
+  tFilter->setText(pattern_);
+  File1 = place<QListWidget>(this, "File1", {186, 34, 178, 196});
+  oCap = place<QRadioButton>(this, "oCap", {8, 236, 100, 20});
+  oCap->setText(QStringLiteral("Uppercase"));
+  oCap->setChecked(true);
+  oLCase = place<QRadioButton>(this, "oLCase", {112, 236, 100, 20});
+  oLCase->setText(QStringLiteral("Lowercase"));
+  auto* note = place<QLabel>(this, "Label1", {8, 260, 356, 30});
+  note->setText(
+      QStringLiteral("This will change all extensions to .NES (not cased otherwise) so "
+                     "that they will be recognize by pogoshell."));
+  note->setWordWrap(true);
+  Command1 = button(this, "Command1", "Rename all files", {160, 296, 116, 24});
+  Command2 = button(this, "Command2", "Close", {284, 296, 80, 24});
+
+  connect(Drive1, &QComboBox::activated, this, [this] { onDriveChange(); });
+  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { onDirChange(); });
+  connect(tFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
+  connect(Command1, &QPushButton::clicked, this, [this] { onRename(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+  setFixedSize(372, 328);
+  if (owner) move(owner->geometry().center() - rect().center());
+
+  fillDriveList(Drive1);
+  // Both keys first: applying the drive stores a new "dir".
+  const QString drive = fromPath(s_.readSetting(kSection, "drive"));
+  const QString dir = fromPath(s_.readSetting(kSection, "dir"));
+  if (!drive.isEmpty()) {
+    const int i = Drive1->findData(drive);
+    if (i >= 0) {
+      Drive1->setCurrentIndex(i);
+      onDriveChange();
+    }
+  }
+  if (!dir.isEmpty() && QFileInfo(dir).isDir()) setDirectory(dir);
+  const std::string filter = s_.readSetting(kSection, "filter");
+  if (!filter.empty()) {
+    tFilter->setText(fromPath(filter));
+    applyFilter();
+  }
+}
+
+FrmRenamer::~FrmRenamer() = default;
+
+void FrmRenamer::onDriveChange() {
+  const QString root = Drive1->currentData().toString();
+  if (!driveReadable(root)) {
+    ui_.message("Drive appears to not be connected.");
+    showDriveOf(Drive1, dir_);
+    return;
+  }
+  s_.writeSetting(kSection, "drive", toPath(root).native());
+  setDirectory(root);
+}
+
+void FrmRenamer::setDirectory(const QString& dir) {
+  const QString before = tree_->directory();
+  if (tree_->setDirectory(dir) && tree_->directory() != before) return;  // its handler follows
+  onDirChange();
+}
+
+void FrmRenamer::onDirChange() {
+  const QString dir = tree_->directory();
+  if (!dir.isEmpty()) dir_ = dir;
+  if (dir_.isEmpty()) return;
+  showDriveOf(Drive1, dir_);
+  fillList();
+  s_.writeSetting(kSection, "dir", toPath(dir_).native());
+}
+
+void FrmRenamer::applyFilter() {
+  pattern_ = tFilter->text();
+  // Kept, so the window opens with the pattern last used.
+  s_.writeSetting(kSection, "filter", toPath(pattern_).native());
+  fillList();
+}
+
+void FrmRenamer::fillList() {
+  File1->clear();
+  if (dir_.isEmpty()) return;
+  for (const auto& name : pogotools::listFiles(toPath(dir_), toPath(pattern_).native()))
+    File1->addItem(fromPath(name));
+}
+
+void FrmRenamer::onRename() {
+  if (dir_.isEmpty()) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < File1->count(); ++i) names.push_back(toPath(File1->item(i)->text()).native());
+  pogotools::renameExtensions(ui_, toPath(dir_), names, oCap->isChecked());
+  fillList();
+}
+
+}  // namespace quarvel::ui

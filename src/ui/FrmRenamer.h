@@ -1,0 +1,52 @@
+// The extension renamer window: puts the last three characters of every listed
+// file name into upper or lower case.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QWidget>
+#include <memory>
+
+#include "core/dialogs.h"
+#include "core/session.h"
+#include "ui/DirBrowser.h"
+
+namespace quarvel::ui {
+
+class FrmRenamer : public QWidget {
+  Q_OBJECT
+ public:
+  FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner = nullptr);
+  ~FrmRenamer() override;
+
+  QString directory() const { return dir_; }
+
+ private:
+  void onDriveChange();
+  void setDirectory(const QString& dir);
+  void onDirChange();
+  void applyFilter();
+  void fillList();
+  void onRename();
+
+  Session& s_;
+  UserDialogs& ui_;
+  QString dir_;
+  QString pattern_ = QStringLiteral("*.nes");  // the pattern File1 lists with
+  std::unique_ptr<DirTree> tree_;
+
+  QComboBox* Drive1 = nullptr;
+  QTreeView* Dir1 = nullptr;
+  QListWidget* File1 = nullptr;
+  QLineEdit* tFilter = nullptr;
+  QRadioButton* oCap = nullptr;
+  QRadioButton* oLCase = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command2 = nullptr;
+};
+
+}  // namespace quarvel::ui

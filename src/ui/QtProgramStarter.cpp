@@ -1,0 +1,19 @@
+#include "ui/QtProgramStarter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+
+bool QtProgramStarter::start(const std::filesystem::path& program,
+                             const std::vector<std::string>& arguments) {
+  QStringList args;
+  // Arguments hold file names as the file system's bytes; decode them the same way.
+  for (const auto& a : arguments) args << QFile::decodeName(QByteArray::fromStdString(a));
+  return QProcess::startDetached(fromPath(program), args);
+}
+
+}  // namespace quarvel::ui
