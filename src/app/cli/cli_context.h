@@ -54,5 +54,6 @@ void registerBuildCommand(CLI::App& app, Context& ctx);
 void registerRomlistCommands(CLI::App& app, Context& ctx);
 void registerPogoCommands(CLI::App& app, Context& ctx);
 void registerSplitCommands(CLI::App& app, Context& ctx);
+void registerOptionsCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

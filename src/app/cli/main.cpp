@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   registerRomlistCommands(app, ctx);
   registerPogoCommands(app, ctx);
   registerSplitCommands(app, ctx);
+  registerOptionsCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
