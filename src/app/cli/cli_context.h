@@ -53,6 +53,7 @@ void registerDbCommands(CLI::App& app, Context& ctx);
 void registerBuildCommand(CLI::App& app, Context& ctx);
 void registerRomlistCommands(CLI::App& app, Context& ctx);
 void registerPogoCommands(CLI::App& app, Context& ctx);
+void registerSavesCommands(CLI::App& app, Context& ctx);
 void registerSplitCommands(CLI::App& app, Context& ctx);
 void registerOptionsCommands(CLI::App& app, Context& ctx);
 

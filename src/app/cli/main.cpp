@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   registerBuildCommand(app, ctx);
   registerRomlistCommands(app, ctx);
   registerPogoCommands(app, ctx);
+  registerSavesCommands(app, ctx);
   registerSplitCommands(app, ctx);
   registerOptionsCommands(app, ctx);
   try {
