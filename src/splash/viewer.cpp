@@ -15,7 +15,8 @@ std::optional<Picture> readRawPicture(const fs::path& file) {
   return wordsToPicture(*words);
 }
 
-std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status) {
+std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
+                                   const std::function<void(const Picture&)>& show) {
   FileDialogRequest open;
   open.kind = FileDialogRequest::Open;
   open.title = kViewerOpenTitle;
@@ -42,6 +43,7 @@ std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status) 
     return std::nullopt;
   }
   Picture picture = wordsToPicture(*words);
+  if (show) show(picture);
   status("Done");
   ui.pump();
   return picture;

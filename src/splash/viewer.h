@@ -25,8 +25,10 @@ using ViewerStatus = std::function<void(const std::string&)>;
 std::optional<Picture> readRawPicture(const std::filesystem::path& file);
 
 // "Open File": the open dialog, the size check with its message, then the
-// picture ("Loading..." before, "Done" after). Nothing when nothing is to be shown.
-std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status);
+// picture, handed to `show` between "Loading..." and "Done". Nothing when
+// nothing is to be shown.
+std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
+                                   const std::function<void(const Picture&)>& show = {});
 
 // "Save as .bmp": the save dialog, the question before replacing a file, then
 // the bitmap of `shown` under the name as typed ("Saved" after). True when written.

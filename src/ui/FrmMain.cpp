@@ -161,7 +161,7 @@ void FrmMain::buildMenus() {
   m_tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   m_tools->setObjectName("m_tools");
   m_tools->setToolTipsVisible(true);
-  notYetAvailable(action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter")));
+  m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
   notYetAvailable(action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter")));
   connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
           this, [this] { guarded([this] { showSaveManager(); }); });
@@ -379,13 +379,12 @@ void FrmMain::buildFrames(QWidget* c) {
                           {494, 170, 146, 70});
   cSplash = checkBox(opts, "cSplash", QStringLiteral("Splash Screen"), {6, 16, 104, 16});
   bSplash = button(opts, "bSplash", QStringLiteral("..."), {118, 15, 22, 18});
-  notYetAvailable(bSplash);
   tSplash = place<QLineEdit>(opts, "tSplash", {6, 33, 134, 16});
   tSplash->setEnabled(false);
   tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
   Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
   notYetAvailable(Command22);
-  connect(cSplash, &QCheckBox::toggled, this, [this] { guarded([this] { onSplashClick(); }); });
+  connectSplash();
 
   QGroupBox* rom =
       frame(c, "framePocketNESROMFile", QStringLiteral("PocketNES ROM File"), {344, 242, 296, 34});

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -121,7 +122,12 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void showBuildProgress(int done, int total);
   void onLoadProject();
   void onSaveProject();
+  // Splash picture: the check box, the picker with its converter, and the
+  // RAW viewer of the Tools menu (FrmMainSplash.cpp).
+  void connectSplash();
   void onSplashClick();
+  void onSplashPick();
+  void openRawViewer();
   // Command18 "Options" and "&Options...": the modal Options dialog.
   void onOptions();
 
@@ -163,6 +169,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QAction* m_move_down = nullptr;
   QAction* m_buildv8 = nullptr;
   QAction* m_buildpogones = nullptr;
+  QAction* m_raw2bmp = nullptr;
+  QPointer<QWidget> rawView_;  // the RAW viewer while it is open
   QAction* m_about = nullptr;
   QAction* m_seperator = nullptr;
   QAction* m_extrenamer = nullptr;

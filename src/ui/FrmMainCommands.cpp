@@ -37,11 +37,6 @@ void FrmMain::onLoadProject() {
 
 void FrmMain::onSaveProject() { romlist::saveProjectCommand(s_, ui_); }
 
-void FrmMain::onSplashClick() {
-  tSplash->setEnabled(cSplash->isChecked());
-  calcstats();
-}
-
 void FrmMain::showBuildProgress(int done, int total) {
   if (total <= 0) return;
   pStatus->setRange(0, total);

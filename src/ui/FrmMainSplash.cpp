@@ -1,0 +1,68 @@
+// The main window's splash picture: the "Splash Screen" box, the picker
+// behind "...", the converter it may start, and the RAW viewer of the Tools menu.
+#include "core/files.h"
+#include "splash/convert.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmPicConvert.h"
+#include "ui/FrmRAWView.h"
+#include "ui/QtDialogs.h"
+
+namespace quarvel::ui {
+namespace {
+
+void setBackground(QLineEdit* box, const QColor& colour) {
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, colour);  // in every state, the disabled one too
+  box->setPalette(p);
+}
+
+}  // namespace
+
+void FrmMain::connectSplash() {
+  bSplash->setEnabled(false);
+  tSplash->setEnabled(false);
+  setBackground(tSplash, QColor(192, 192, 192));
+  connect(cSplash, &QCheckBox::toggled, this, [this] { guarded([this] { onSplashClick(); }); });
+  connect(bSplash, &QPushButton::clicked, this, [this] { guarded([this] { onSplashPick(); }); });
+  connect(m_raw2bmp, &QAction::triggered, this, [this] { guarded([this] { openRawViewer(); }); });
+}
+
+void FrmMain::onSplashClick() {
+  const bool on = cSplash->isChecked();
+  bSplash->setEnabled(on);
+  tSplash->setEnabled(on);
+  // Ticking the box without a usable file goes straight to choosing one; taking
+  // the tick away needs no file, so it asks for none.
+  if (on && FileExists(toPath(tSplash->text())) == 0) onSplashPick();
+  setBackground(tSplash, on ? QColor(Qt::white) : QColor(192, 192, 192));
+  calcstats();
+}
+
+void FrmMain::onSplashPick() {
+  const splash::SplashPick pick = splash::pickSplash(s_, ui_);
+  switch (pick.kind) {
+    case splash::SplashPick::Nothing:
+      return;
+    case splash::SplashPick::UseRaw:
+      tSplash->setText(fromPath(pick.path));
+      return;
+    case splash::SplashPick::Convert: {
+      // Not modal: the main window stays usable while the picture converts.
+      auto* w = new FrmPicConvert(ui_, pick.path, this);
+      connect(w, &FrmPicConvert::converted, this,
+              [this](const QString& p) { tSplash->setText(p); });
+      w->show();
+      return;
+    }
+  }
+}
+
+void FrmMain::openRawViewer() {
+  // One viewer at a time; asking again brings it forward.
+  if (!rawView_) rawView_ = new FrmRAWView(ui_, this);
+  rawView_->show();
+  rawView_->raise();
+  rawView_->activateWindow();
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,78 @@
+#include "ui/FrmRAWView.h"
+
+#include <QPixmap>
+#include <QShortcut>
+
+#include "splash/viewer.h"
+#include "ui/PictureLoader.h"
+
+namespace quarvel::ui {
+
+FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(dialogs) {
+  setObjectName("FrmRAWView");
+  setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (owner) {
+    setWindowIcon(owner->windowIcon());
+    setFont(owner->font());
+  }
+
+  pRaw = new QLabel(this);
+  pRaw->setObjectName("pRaw");
+  pRaw->setGeometry(8, 8, splash::kWidth, splash::kHeight);
+  pRaw->setStyleSheet(QStringLiteral("background: black;"));
+
+  auto button = [this](const char* name, const QString& text, int x) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, 174, 78, 23);
+    return b;
+  };
+  Command1 = button("Command1", QStringLiteral("Open File"), 8);
+  Command3 = button("Command3", QStringLiteral("Save as .bmp"), 89);
+  Command2 = button("Command2", QStringLiteral("Cancel"), 170);
+  // Nothing to save until a file has been opened.
+  Command3->setEnabled(false);
+
+  lblloading = new QLabel(this);
+  lblloading->setObjectName("lblloading");
+  lblloading->setGeometry(8, 202, 240, 18);
+  lblloading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  QFont bold = lblloading->font();
+  bold.setBold(true);
+  lblloading->setFont(bold);
+  QPalette darkRed = lblloading->palette();
+  darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
+  lblloading->setPalette(darkRed);
+
+  connect(Command1, &QPushButton::clicked, this, &FrmRAWView::onOpen);
+  connect(Command3, &QPushButton::clicked, this, &FrmRAWView::onSave);
+  connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+  // The window has no close box; Escape is the keyboard's Cancel.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+
+  setFixedSize(256, 228);
+}
+
+void FrmRAWView::setStatus(const std::string& text) {
+  lblloading->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void FrmRAWView::onOpen() {
+  splash::openRawView(
+      ui_, [this](const std::string& s) { setStatus(s); },
+      [this](const splash::Picture& p) {
+        shown_ = p;
+        pRaw->setPixmap(QPixmap::fromImage(toQImage(p)));
+        Command3->setEnabled(true);
+      });
+}
+
+void FrmRAWView::onSave() {
+  if (!shown_) return;
+  splash::saveBmpView(ui_, *shown_, [this](const std::string& s) { setStatus(s); });
+}
+
+}  // namespace quarvel::ui

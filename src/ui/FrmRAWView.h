@@ -1,0 +1,37 @@
+// FrmRAWView: shows a RAW splash file as it will look and saves it as a bitmap.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <optional>
+
+#include "core/dialogs.h"
+#include "splash/picture.h"
+
+namespace quarvel::ui {
+
+class FrmRAWView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmRAWView(UserDialogs& dialogs, QWidget* owner = nullptr);
+
+  // The picture pRaw shows, once a file has been opened.
+  const std::optional<splash::Picture>& shown() const { return shown_; }
+
+ private:
+  void onOpen();
+  void onSave();
+  void setStatus(const std::string& text);
+
+  UserDialogs& ui_;
+  std::optional<splash::Picture> shown_;
+
+  QLabel* pRaw = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command2 = nullptr;
+  QPushButton* Command3 = nullptr;
+  QLabel* lblloading = nullptr;
+};
+
+}  // namespace quarvel::ui
