@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "ui/CartUsageBar.h"
 #include "ui/FrmLoading.h"
+#include "ui/FrmSplitter.h"
 #include "ui/QtDialogs.h"
 
 namespace quarvel::ui {
@@ -162,7 +163,9 @@ void FrmMain::buildMenus() {
   m_tools->setObjectName("m_tools");
   m_tools->setToolTipsVisible(true);
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
-  notYetAvailable(action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter")));
+  QAction* romsplit = action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter"));
+  connect(romsplit, &QAction::triggered, this,
+          [this] { guarded([this] { FrmSplitter::showWindow(s_.paths, ui_); }); });
   connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
           this, [this] { guarded([this] { showSaveManager(); }); });
   QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"));

@@ -46,8 +46,10 @@ QString fromPath(const std::filesystem::path& p) {
 }
 
 QWidget* QtDialogs::owner() const {
+  // A tool window's questions belong over that window, not over the main window behind it.
+  if (QWidget* active = QApplication::activeWindow()) return active;
   if (parent_ && parent_->isVisible()) return parent_;
-  return QApplication::activeWindow();
+  return nullptr;
 }
 
 void QtDialogs::message(const std::string& text) {

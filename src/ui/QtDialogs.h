@@ -23,7 +23,7 @@ class QtDialogs : public UserDialogs {
 
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
-  // The window the dialogs are centred on; the active window when unset.
+  // The window the dialogs are centred on while none of the program's windows is active.
   void setParent(QWidget* parent) { parent_ = parent; }
   void setProgressHandler(ProgressHandler h) { progress_ = std::move(h); }
 

@@ -1,0 +1,149 @@
+// The compilation splitter window: the remembered image, listing, checking and
+// extracting, and its Tools menu entry.
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/files.h"
+#include "core/ini.h"
+#include "splitter/image_fixtures.h"
+#include "ui/FrmSplitter.h"
+#include "window_fixture.h"
+
+namespace quarvel::test {
+namespace {
+namespace fs = std::filesystem;
+
+class SplitterWindowTest : public ::testing::Test {
+ protected:
+  TempHome home;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<ui::FrmSplitter> window;
+  fs::path image = home.root() / "images" / "compilation.gba";
+  std::vector<Bytes> roms = {nesRom(0, false, 16384, 1), nesRom(1, false, 16384, 2),
+                             nesRom(2, false, 32768, 3)};
+
+  void SetUp() override {
+    writeFile(image,
+              newLayoutImage(emulatorImage("8"), {built("Alpha", roms[0]), built(" Beta ", roms[1]),
+                                                  built("Gamma", roms[2])}));
+  }
+  void open(const std::string& remembered) {
+    WriteINI(selvane(), "eater", "file", remembered);
+    window = std::make_unique<ui::FrmSplitter>(home.paths(), dialogs);
+  }
+  fs::path selvane() const { return home.configDir() / "Selvane.ini"; }
+
+  template <typename T>
+  T* get(const char* name) const {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w) ADD_FAILURE() << "no control " << name;
+    return w;
+  }
+  std::string text(const char* label) const { return get<QLabel>(label)->text().toStdString(); }
+  void click(const char* name) { get<QPushButton>(name)->click(); }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> r;
+    auto* list = get<QListWidget>("List1");
+    for (int i = 0; i < list->count(); ++i) r.push_back(list->item(i)->text().toStdString());
+    return r;
+  }
+  void check(int row) { get<QListWidget>("List1")->item(row)->setCheckState(Qt::Checked); }
+};
+
+TEST_F(SplitterWindowTest, OpensOnTheRememberedImageAndStoresTheImageWhenClosed) {
+  for (const bool byDone : {true, false}) {
+    open(image.string());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Dovrenn");
+    EXPECT_EQ(text("lblfile"), image.string());
+    for (const char* hidden : {"Text1", "Command1", "Command7"})
+      EXPECT_TRUE(get<QWidget>(hidden)->isHidden()) << hidden;
+    window->show();
+    get<QLineEdit>("Text1")->setText(QStringLiteral("/elsewhere/other.gba"));
+    EXPECT_EQ(text("lblfile"), "/elsewhere/other.gba");
+    if (byDone) {
+      click("Command3");
+    } else {
+      window->close();  // the close box
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ReadINI(selvane(), "eater", "file"), "/elsewhere/other.gba");
+  }
+}
+
+TEST_F(SplitterWindowTest, MakeListThenExtractTheCheckedRoms) {
+  open(image.string());
+  click("Command8");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(text("lblver"), "Version 8 found.");
+  EXPECT_TRUE(window->SplitRoms()[2].data == roms[2]);
+
+  click("Command2");  // nothing checked: nothing asked
+  EXPECT_TRUE(dialogs.fileRequests().empty());
+
+  check(1);
+  const fs::path out = home.root() / "out" / "b.nes";
+  fs::create_directories(out.parent_path());
+  dialogs.queueFile(out);
+  click("Command2");
+  ASSERT_EQ(dialogs.fileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests()[0].initialFile, "Beta.nes");
+  EXPECT_EQ(dialogs.fileRequests()[0].initialDir, image.parent_path());
+  EXPECT_TRUE(ReadWholeFile(out) == roms[1]);
+
+  click("Command5");
+  auto* list = get<QListWidget>("List1");
+  for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+}
+
+TEST_F(SplitterWindowTest, MakeListWithoutAnImageBrowsesFirst) {
+  open("");
+  click("Command8");  // cancelled: nothing happens
+  ASSERT_EQ(dialogs.fileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests()[0].kind, FileDialogRequest::Open);
+  EXPECT_EQ(dialogs.fileRequests()[0].filter, "GBA Files|*.GBA|All Files|*.*");
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(text("lblver"), "");
+
+  dialogs.queueFile(image);
+  click("Command8");
+  EXPECT_EQ(text("lblfile"), image.string());
+  EXPECT_EQ(ReadINI(selvane(), "eater", "file"), image.string());  // written at once
+  EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(SplitterWindowTest, AFailedOldLayoutListingKeepsTheListShown) {
+  open(image.string());
+  click("Command8");
+  const fs::path old = home.root() / "images" / "old.gba";
+  writeFile(old, oldLayoutImage(emulatorImage("7"), "ab\r\n", {nesRom(0, false, 16, 1)}));
+  get<QLineEdit>("Text1")->setText(QString::fromStdString(old.string()));
+  click("Command8");
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"There was an error. Is it possible "
+                                                          "that you selected the wrong version?"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(text("lblver"), "Version 7 found.");
+}
+
+class SplitterMenuTest : public WindowTest {};
+
+TEST_F(SplitterMenuTest, TheToolsEntryShowsOneSplitterWindow) {
+  startQuietly();
+  WriteINI(home.configDir() / "Selvane.ini", "eater", "file", "/images/last.gba");
+  auto* entry = get<QAction>("m_romsplit");
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  entry->trigger();
+  std::vector<ui::FrmSplitter*> open;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* s = qobject_cast<ui::FrmSplitter*>(w); s && s->isVisible()) open.push_back(s);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0]->findChild<QLabel*>("lblfile")->text().toStdString(), "/images/last.gba");
+  QPointer<ui::FrmSplitter> gone = open[0];
+  open[0]->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());  // closing ends the window
+}
+
+}  // namespace
+}  // namespace quarvel::test
