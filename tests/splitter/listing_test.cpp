@@ -176,7 +176,8 @@ TEST(SplitterOldLayout, TitlesFromTheTextBeforeTheFirstRomEachRomToTheNext) {
   claimsMore[4] = 2;  // its header promises twice the data it has
   const Bytes inner = romWithInnerMarker(2);
   const Bytes last = nesRom(0, false, 16384, 3);
-  const std::string lines = "Game One|1|0\r\nGo\r\n\r\nSecond Game\r\n";
+  // The last line runs straight into the first ROM: the marker is not part of it.
+  const std::string lines = "Game One|1|0\r\nGo\r\n\r\nSecond Game";
   const Bytes image = test::oldLayoutImage(emulatorImage("7"), std::string("junk\0", 5) + lines,
                                            {claimsMore, inner, last}, std::string(64, '\xFF'));
   const Listing l = MakeList(image);
