@@ -56,5 +56,6 @@ void registerPogoCommands(CLI::App& app, Context& ctx);
 void registerSavesCommands(CLI::App& app, Context& ctx);
 void registerSplitCommands(CLI::App& app, Context& ctx);
 void registerOptionsCommands(CLI::App& app, Context& ctx);
+void registerSplashCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

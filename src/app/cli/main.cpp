@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   registerSavesCommands(app, ctx);
   registerSplitCommands(app, ctx);
   registerOptionsCommands(app, ctx);
+  registerSplashCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

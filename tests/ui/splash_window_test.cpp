@@ -1,0 +1,270 @@
+// The splash picture in the main window: the "Splash Screen" box, the picker,
+// the converter window it starts, and the RAW viewer of the Tools menu.
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/files.h"
+#include "splash/bmp.h"
+#include "splash/convert.h"
+#include "splash/viewer.h"
+#include "ui/FrmPicConvert.h"
+#include "ui/FrmRAWView.h"
+#include "window_fixture.h"
+
+namespace quarvel::test {
+namespace {
+namespace fs = std::filesystem;
+
+const QColor kGrey(192, 192, 192);
+
+class SplashTest : public WindowTest {
+ protected:
+  void SetUp() override { startQuietly(); }
+
+  QCheckBox* box() const { return get<QCheckBox>("cSplash"); }
+  QLineEdit* path() const { return get<QLineEdit>("tSplash"); }
+  QWidget* button() const { return get<QWidget>("bSplash"); }
+  QColor background() const { return path()->palette().color(QPalette::Base); }
+  fs::path pics() const { return home.root() / "pics"; }
+
+  // A PNG the converter's decoder reads: `w`x`h` of one colour.
+  fs::path png(const std::string& name, int w, int h, QColor colour) const {
+    fs::create_directories(pics());
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    const fs::path p = pics() / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(p.string()), "PNG"));
+    return p;
+  }
+  // Runs the event loop until no converter window is left.
+  void waitForConverters() {
+    for (int i = 0; i < 100 && !window->findChildren<ui::FrmPicConvert*>().isEmpty(); ++i)
+      QTest::qWait(10);
+    EXPECT_TRUE(window->findChildren<ui::FrmPicConvert*>().isEmpty());
+  }
+};
+
+TEST_F(SplashTest, StartsUncheckedWithTheButtonAndGreyPathBoxDisabled) {
+  EXPECT_FALSE(box()->isChecked());
+  EXPECT_FALSE(button()->isEnabled());
+  EXPECT_FALSE(path()->isEnabled());
+  EXPECT_EQ(background(), kGrey);
+  EXPECT_TRUE(button()->toolTip().isEmpty());
+}
+
+TEST_F(SplashTest, TickingWithoutAFileOpensThePickerAndCountsTheSplash) {
+  box()->click();  // the picker is cancelled
+  ASSERT_EQ(dialogs.fileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests()[0].filter, splash::kPickerFilter);
+  EXPECT_TRUE(button()->isEnabled());
+  EXPECT_TRUE(path()->isEnabled());
+  EXPECT_EQ(background(), QColor(Qt::white));
+  EXPECT_EQ(text("lblgrbyte"), "0.11mByte");  // 41064 + 76800 bytes
+
+  // Taking the tick away asks for no file, even with the path box empty.
+  box()->click();
+  EXPECT_EQ(dialogs.fileRequests().size(), 1u);
+  EXPECT_FALSE(button()->isEnabled());
+  EXPECT_FALSE(path()->isEnabled());
+  EXPECT_EQ(background(), kGrey);
+  EXPECT_EQ(text("lblgrbyte"), "0.04mByte");
+}
+
+TEST_F(SplashTest, TickingWithAnExistingFileOpensNoPicker) {
+  const fs::path raw = pics() / "splash.raw";
+  writeFile(raw, Bytes(76800, '\0'));
+  path()->setText(QString::fromStdString(raw.string()));
+  box()->click();
+  EXPECT_TRUE(dialogs.fileRequests().empty());
+  EXPECT_TRUE(button()->isEnabled());
+}
+
+TEST_F(SplashTest, PickingARawFileOfTheRightSizePutsItInThePathBox) {
+  const fs::path raw = pics() / "Title.RaW";
+  writeFile(raw, Bytes(76800, '\0'));
+  dialogs.queueFile(raw);
+  box()->click();
+  EXPECT_EQ(path()->text().toStdString(), raw.string());
+  EXPECT_EQ(ReadINI(home.ini(), "initdirs", "pic"), pics().string() + "/");
+  EXPECT_TRUE(window->findChildren<ui::FrmPicConvert*>().isEmpty());
+
+  // A short one is refused and the box keeps its path.
+  const fs::path shorter = pics() / "short.raw";
+  writeFile(shorter, Bytes(76799, '\0'));
+  dialogs.queueFile(shorter);
+  get<QPushButton>("bSplash")->click();
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{splash::kRawSizeMessage});
+  EXPECT_EQ(path()->text().toStdString(), raw.string());
+}
+
+TEST_F(SplashTest, PickingAPictureConvertsItAndPutsTheRawFileInThePathBox) {
+  const fs::path picture = png("title.png", 100, 50, QColor(255, 0, 0));
+  const fs::path raw = pics() / "title.raw";
+  dialogs.queueFile(picture);       // the picker
+  dialogs.queueAnswer(Answer::No);  // do not stretch
+  dialogs.queueFile(raw);           // the save dialog
+  box()->click();
+  auto converters = window->findChildren<ui::FrmPicConvert*>();
+  ASSERT_EQ(converters.size(), 1);
+  EXPECT_TRUE(converters[0]->isVisible());
+  EXPECT_EQ(converters[0]->source(), picture);
+  waitForConverters();
+
+  EXPECT_EQ(path()->text().toStdString(), raw.string());
+  EXPECT_TRUE(box()->isChecked());
+  EXPECT_EQ(dialogs.questions(), std::vector<std::string>{splash::kStretchQuestion});
+  EXPECT_EQ(dialogs.fileRequests().back().initialFile, raw);
+  const Bytes bytes = ReadWholeFile(raw);
+  ASSERT_EQ(bytes.size(), 76800u);
+  EXPECT_EQ(getLE16(bytes.data() + 2 * (240 * 49 + 99)), 31);  // red inside the picture
+  EXPECT_EQ(getLE16(bytes.data() + 2 * (240 * 49 + 100)), 0);  // black beside it
+  EXPECT_EQ(getLE16(bytes.data() + 2 * (240 * 50)), 0);        // and below it
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(SplashTest, ConverterWindowShowsTheSourceThePictureAndTheProgress) {
+  const fs::path picture = png("wide.png", 300, 200, QColor(0, 0, 255));
+  const fs::path raw = pics() / "wide.raw";
+  dialogs.queueAnswer(Answer::Yes);
+  dialogs.queueFile(raw);
+  auto* w = new ui::FrmPicConvert(dialogs, picture, window.get());
+  QPointer<ui::FrmPicConvert> alive(w);
+  QString converted;
+  QObject::connect(w, &ui::FrmPicConvert::converted, [&](const QString& p) { converted = p; });
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Picture is Converting..."));
+  EXPECT_EQ(w->findChild<QLabel*>("pic")->size(), QSize(240, 160));
+  EXPECT_EQ(w->findChild<QLabel*>("Label1")->text(), QStringLiteral("Currently Converting:"));
+  EXPECT_EQ(w->findChild<QLabel*>("lblper")->text(), QStringLiteral("0%"));
+  EXPECT_FALSE(w->findChild<QWidget*>("Bpic")->isVisibleTo(w));
+
+  std::vector<QString> percents;
+  dialogs.onPump = [&] {
+    if (!alive) return;
+    percents.push_back(w->findChild<QLabel*>("lblper")->text());
+    EXPECT_EQ(w->findChild<QLabel*>("lblfname")->toolTip().toStdString(), picture.string());
+    EXPECT_EQ(w->findChild<QWidget*>("Bpic")->size(), QSize(300, 200));
+    EXPECT_EQ(w->findChild<QLabel*>("pic")->pixmap().toImage().pixelColor(239, 159),
+              QColor(0, 0, 255));  // stretched: the whole canvas is the picture
+  };
+  w->run();
+  w->run();  // a second start does nothing
+  dialogs.onPump = nullptr;
+
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), QStringLiteral("100%"));
+  EXPECT_EQ(converted.toStdString(), raw.string());
+  EXPECT_EQ(dialogs.fileRequests().size(), 1u);
+  const Bytes bytes = ReadWholeFile(raw);
+  ASSERT_EQ(bytes.size(), 76800u);
+  EXPECT_EQ(getLE16(bytes.data() + bytes.size() - 2), 31744);
+  EXPECT_FALSE(w->isVisible());
+  QTest::qWait(1);
+  EXPECT_FALSE(alive);  // it goes away by itself
+}
+
+TEST_F(SplashTest, AnUndecodablePictureFailsWithTheMessageAndKeepsThePath) {
+  const fs::path bad = pics() / "broken.bmp";
+  writeFile(bad, "BM not really a bitmap");
+  path()->setText(QStringLiteral("/previous.raw"));
+  box()->setChecked(true);
+  dialogs.clear();
+  dialogs.queueFile(bad);
+  get<QPushButton>("bSplash")->click();
+  waitForConverters();
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{splash::kConvertFailure});
+  EXPECT_EQ(path()->text(), QStringLiteral("/previous.raw"));
+}
+
+TEST_F(SplashTest, ClosingTheMainWindowStopsAConversionWithoutWriting) {
+  const fs::path picture = png("title.png", 240, 160, QColor(0, 255, 0));
+  dialogs.queueFile(pics() / "title.raw");
+  auto* w = new ui::FrmPicConvert(dialogs, picture, window.get());
+  int pumps = 0;
+  dialogs.onPump = [&] {
+    if (++pumps == 20) window->close();  // closes every window, this one too
+  };
+  w->run();
+  dialogs.onPump = nullptr;
+  EXPECT_LT(pumps, 30);
+  EXPECT_EQ(dialogs.fileRequests().size(), 0u);
+  EXPECT_FALSE(fs::exists(pics() / "title.raw"));
+}
+
+class RawViewerTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    startQuietly();
+    get<QAction>("m_raw2bmp")->trigger();
+    viewer = window->findChild<ui::FrmRAWView*>();
+    ASSERT_TRUE(viewer);
+  }
+  template <typename T>
+  T* control(const char* name) const {
+    return viewer->findChild<T*>(QString::fromLatin1(name));
+  }
+  QString status() const { return control<QLabel>("lblloading")->text(); }
+  ui::FrmRAWView* viewer = nullptr;
+};
+
+TEST_F(RawViewerTest, OpensFromTheToolsMenuOnceWithItsControls) {
+  EXPECT_TRUE(get<QAction>("m_raw2bmp")->isEnabled());
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(viewer->windowTitle(), QStringLiteral("240x160 .RAW viewer"));
+  EXPECT_EQ(control<QLabel>("pRaw")->size(), QSize(240, 160));
+  EXPECT_EQ(control<QPushButton>("Command1")->text(), QStringLiteral("Open File"));
+  EXPECT_EQ(control<QPushButton>("Command2")->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(control<QPushButton>("Command3")->text(), QStringLiteral("Save as .bmp"));
+  EXPECT_FALSE(control<QPushButton>("Command3")->isEnabled());  // nothing to save yet
+  EXPECT_TRUE(status().isEmpty());
+  EXPECT_TRUE(control<QLabel>("lblloading")->font().bold());
+
+  get<QAction>("m_raw2bmp")->trigger();
+  EXPECT_EQ(window->findChildren<ui::FrmRAWView*>().size(), 1);
+  control<QPushButton>("Command2")->click();
+  QTest::qWait(1);
+  EXPECT_TRUE(window->findChildren<ui::FrmRAWView*>().isEmpty());
+}
+
+TEST_F(RawViewerTest, ShowsARawFileAndSavesItAsABitmap) {
+  const fs::path raw = home.root() / "white.raw";
+  Bytes words;
+  for (int i = 0; i < 38400; ++i) words += i == 1 ? std::string("\x1F\x00", 2) : "\xFF\x7F";
+  writeFile(raw, words);
+  std::vector<QString> during;
+  dialogs.onPump = [&] { during.push_back(status()); };
+  dialogs.queueFile(raw);
+  control<QPushButton>("Command1")->click();
+  dialogs.onPump = nullptr;
+  EXPECT_EQ(during, (std::vector<QString>{QStringLiteral("Loading..."), QStringLiteral("Done")}));
+  const QImage shown = control<QLabel>("pRaw")->pixmap().toImage();
+  EXPECT_EQ(shown.pixelColor(0, 0), QColor(248, 248, 248));
+  EXPECT_EQ(shown.pixelColor(1, 0), QColor(248, 0, 0));
+  EXPECT_TRUE(control<QPushButton>("Command3")->isEnabled());
+
+  const fs::path bmp = home.root() / "white.bmp";
+  dialogs.queueFile(bmp);
+  control<QPushButton>("Command3")->click();
+  EXPECT_EQ(status(), QStringLiteral("Saved"));
+  ASSERT_TRUE(viewer->shown());
+  EXPECT_EQ(ReadWholeFile(bmp), splash::writeBmp24(*viewer->shown()));
+  QImage back(QString::fromStdString(bmp.string()));
+  EXPECT_EQ(back.size(), QSize(240, 160));
+  EXPECT_EQ(back.pixelColor(1, 0), QColor(248, 0, 0));
+  EXPECT_EQ(back.pixelColor(239, 159), QColor(248, 248, 248));
+}
+
+TEST_F(RawViewerTest, RefusesAFileOfTheWrongSizeAndKeepsThePicture) {
+  const fs::path shorter = home.root() / "short.raw";
+  writeFile(shorter, Bytes(76799, '\0'));
+  dialogs.queueFile(shorter);
+  control<QPushButton>("Command1")->click();
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{splash::kViewerSizeMessage});
+  EXPECT_TRUE(status().isEmpty());
+  EXPECT_FALSE(viewer->shown());
+  EXPECT_FALSE(control<QPushButton>("Command3")->isEnabled());
+}
+
+}  // namespace
+}  // namespace quarvel::test
