@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QTimer>
 
 namespace quarvel::ui {
 
@@ -57,15 +58,32 @@ DirTree::DirTree(QTreeView* view) : view_(view), model_(new QFileSystemModel(vie
   view_->setHeaderHidden(true);
   for (int col = 1; col < model_->columnCount(); ++col) view_->hideColumn(col);
   view_->setRootIndex(model_->index(QStringLiteral("/")));
+  // Rows of the folders above the current one arrive in the background, in any
+  // order, and push it out of view; follow it until the user goes elsewhere.
+  QObject::connect(model_, &QFileSystemModel::directoryLoaded, view_, [this](const QString& path) {
+    const bool above = pending_ == path || path == QStringLiteral("/") ||
+                       pending_.startsWith(path + QLatin1Char('/'));
+    if (!above) return;
+    // After the view has laid out the new rows, which it does when events run next.
+    QTimer::singleShot(0, view_, [this] {
+      if (view_->currentIndex().isValid())
+        view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+  });
+  QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_,
+                   [this](const QModelIndex& now) {
+                     if (model_->filePath(now) != pending_) pending_.clear();
+                   });
 }
 
 bool DirTree::setDirectory(const QString& dir) {
   if (!QFileInfo(dir).isDir()) return false;
   const QModelIndex index = model_->index(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
   if (!index.isValid()) return false;
+  pending_ = model_->filePath(index);
   view_->setCurrentIndex(index);
   view_->expand(index);
-  view_->scrollTo(index);
+  view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   return true;
 }
 

@@ -31,6 +31,9 @@ class DirTree {
  private:
   QTreeView* view_;
   QFileSystemModel* model_;
+  // The directory made current whose rows the model is still reading in the
+  // background; the tree scrolls to it as they arrive.
+  QString pending_;
 };
 
 }  // namespace quarvel::ui

@@ -44,7 +44,7 @@ FrmAbout::FrmAbout(QWidget* owner)
                 QStringLiteral(" (Build: ") + QString::number(kVersionRevision) + QLatin1Char(')'),
             {56, 32, 260, 16});
   label(this, "Label3", QStringLiteral("Author: The Quarvel developers <quarvel@example.org>"),
-        {12, 56, 304, 16});
+        {12, 56, 336, 16});
   QLabel* home = label(this, "Label4", QStringLiteral("Homepage: "), {12, 74, 60, 16});
   home->adjustSize();
   Label5 = label(this, "Label5",
@@ -58,15 +58,15 @@ FrmAbout::FrmAbout(QWidget* owner)
                        QStringLiteral("Read 'Quarvel.txt' included in this zip for extensive "
                                       "information about the program, it's usage, and the "
                                       "contributing authors."),
-                       {12, 96, 304, 44});
+                       {12, 96, 336, 44});
   read->setWordWrap(true);
   Command1 = new QPushButton(QStringLiteral("Okay"), this);
   Command1->setObjectName("Command1");
-  Command1->setGeometry(236, 148, 80, 24);
+  Command1->setGeometry(268, 148, 80, 24);
   Command1->setDefault(true);
   connect(Command1, &QPushButton::clicked, this, [this] { accept(); });
 
-  setFixedSize(328, 180);
+  setFixedSize(360, 180);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }

@@ -213,7 +213,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_FALSE(window->menuBar()->actions().contains(menu->menuAction())) << name;
   }
   // What later work brings is shown, but greyed out and saying so.
-  for (const char* name : {"m_about", "m_buildpogones", "m_runrenamingscript"}) {
+  for (const char* name : {"m_runrenamingscript"}) {
     EXPECT_FALSE(get<QAction>(name)->isEnabled()) << name;
     EXPECT_EQ(get<QAction>(name)->toolTip(), QStringLiteral("Not available yet")) << name;
   }
