@@ -180,7 +180,8 @@ void FrmMain::buildMenus() {
   m_list1->setObjectName("m_list1");
   m_list1->setToolTipsVisible(true);
   m_selectedall = action(m_list1, "m_selectedall", QStringLiteral("Select All"));
-  notYetAvailable(action(m_list1, "m_runrenamingscript", QStringLiteral("Run renaming script")));
+  m_runrenamingscript =
+      action(m_list1, "m_runrenamingscript", QStringLiteral("Run renaming script"));
   m_delete = action(m_list1, "m_delete", QStringLiteral("Delete"));
   QMenu* move = submenu(m_list1, "m_move", QStringLiteral("Move"));
   m_move_up = action(move, "m_move_up", QStringLiteral("Up"));
@@ -190,30 +191,7 @@ void FrmMain::buildMenus() {
   connect(m_move_up, &QAction::triggered, this, [this] { guarded([this] { moveCurrent(-1); }); });
   connect(m_move_down, &QAction::triggered, this, [this] { guarded([this] { moveCurrent(1); }); });
 
-  m_renaming = new QMenu(QStringLiteral("Renaming"), this);
-  m_renaming->setObjectName("m_renaming");
-  m_renaming->setToolTipsVisible(true);
-  QMenu* codes = submenu(m_renaming, "m_goodnescodes", QStringLiteral("GoodNES Codes"));
-  notYetAvailable(action(codes, "m_addgoodnes", QStringLiteral("Add GoodNES Codes")));
-  notYetAvailable(action(codes, "m_remgood", QStringLiteral("Remove GoodNES Codes")));
-  for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"m_givegoodname", "Give all GoodNES names (no codes)"},
-           {"m_goodnesnamecodes", "Give all GoodNES names (with codes)"},
-           {"m_replaceunderscores", "Make Underscores into Spaces"},
-           {"m_marksmall", "Mark roms smaller than 192kb"},
-           {"m_alphabatize", "Alphabetize"},
-           {"m_replace", "User defined Replace"}})
-    notYetAvailable(action(m_renaming, name, QString::fromLatin1(text)));
-  QMenu* script = submenu(m_renaming, "m_renamingscript", QStringLiteral("Renaming Script"));
-  notYetAvailable(action(script, "m_editscript", QStringLiteral("Edit Renaming Script")));
-  notYetAvailable(action(script, "m_runscript", QStringLiteral("Run Renaming Script")));
-  QMenu* casing = submenu(m_renaming, "m_case", QStringLiteral("Case"));
-  notYetAvailable(action(casing, "m_uppercase", QStringLiteral("Make all uppercase")));
-  notYetAvailable(action(casing, "m_lowercase", QStringLiteral("Make all lowercase")));
-  notYetAvailable(action(casing, "m_fixcasing", QStringLiteral("Proper Casing")));
-  QMenu* numbering = submenu(m_renaming, "m_numbering", QStringLiteral("Numbering"));
-  notYetAvailable(action(numbering, "m_addnumbers", QStringLiteral("Add Numbers")));
-  notYetAvailable(action(numbering, "m_removenumbers", QStringLiteral("Remove Numbers")));
+  buildRenamingMenu();
 
   m_build = new QMenu(QStringLiteral("Build"), this);
   m_build->setObjectName("m_build");
@@ -386,7 +364,7 @@ void FrmMain::buildFrames(QWidget* c) {
   tSplash->setEnabled(false);
   tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
   Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
-  notYetAvailable(Command22);
+  connect(Command22, &QPushButton::clicked, this, [this] { onRenamingTools(); });
   connectSplash();
 
   QGroupBox* rom =

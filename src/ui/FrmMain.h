@@ -25,6 +25,7 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "renaming/commands.h"
 #include "romlist/panel.h"
 
 class QFileSystemModel;
@@ -113,6 +114,16 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void addBrowserSelection();
   void dropFiles(const QList<QUrl>& urls);
 
+  // Renaming: the "Renaming Tools" menu, its commands over every title, the
+  // script editor and the script's replay.
+  void buildRenamingMenu();
+  void onRenamingTools();
+  void renameAll(renaming::Command c);
+  void runRenamingScript();
+  void editRenamingScript();
+  // Alphabetical order of the titles through the hidden sorted list sortlist.
+  std::vector<int> sortWithSortlist(const std::vector<Bytes>& titles);
+
   // Emulator image and build.
   std::filesystem::path emulatorPath() const;
   void showEmulator(const std::filesystem::path& path, const std::string& version);
@@ -176,6 +187,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QAction* m_extrenamer = nullptr;
   QAction* m_runemu = nullptr;
   QAction* m_runflash = nullptr;
+  QAction* m_runrenamingscript = nullptr;
+  QAction* m_runscript = nullptr;
+  QPointer<QWidget> scriptEditor_;  // the renaming script editor while it is open
 
   // Browser and list.
   QLabel* Label1 = nullptr;

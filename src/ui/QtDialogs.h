@@ -38,6 +38,8 @@ class QtDialogs : public UserDialogs {
                                                        const std::string& tag) override;
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
+  // FrmReplace, modal.
+  std::optional<ReplaceTexts> replaceTexts() override;
 
  private:
   QWidget* owner() const;

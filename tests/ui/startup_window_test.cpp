@@ -213,11 +213,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_FALSE(window->menuBar()->actions().contains(menu->menuAction())) << name;
   }
   // What later work brings is shown, but greyed out and saying so.
-  for (const char* name : {"m_runrenamingscript"}) {
-    EXPECT_FALSE(get<QAction>(name)->isEnabled()) << name;
-    EXPECT_EQ(get<QAction>(name)->toolTip(), QStringLiteral("Not available yet")) << name;
-  }
-  for (const char* name : {"Command22", "bSplash"})
+  for (const char* name : {"bSplash"})
     EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
 }
 

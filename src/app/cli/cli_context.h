@@ -52,6 +52,7 @@ void addSessionFlags(CLI::App* cmd, Context& ctx);
 void registerDbCommands(CLI::App& app, Context& ctx);
 void registerBuildCommand(CLI::App& app, Context& ctx);
 void registerRomlistCommands(CLI::App& app, Context& ctx);
+void registerRenameCommands(CLI::App& app, Context& ctx);
 void registerPogoCommands(CLI::App& app, Context& ctx);
 void registerSavesCommands(CLI::App& app, Context& ctx);
 void registerSplitCommands(CLI::App& app, Context& ctx);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   registerDbCommands(app, ctx);
   registerBuildCommand(app, ctx);
   registerRomlistCommands(app, ctx);
+  registerRenameCommands(app, ctx);  // under "project", so after it
   registerPogoCommands(app, ctx);
   registerSavesCommands(app, ctx);
   registerSplitCommands(app, ctx);

@@ -1,0 +1,143 @@
+// The main window's renaming: the "Renaming Tools" pop-up menu with the batch
+// commands over every title, the renaming script editor and its replay.
+// Each command renames in the domain and redraws the list.
+#include <QCollator>
+
+#include "core/codepage.h"
+#include "core/files.h"
+#include "renaming/commands.h"
+#include "renaming/script.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmRScript.h"
+
+namespace quarvel::ui {
+namespace {
+
+QAction* action(QMenu* menu, const char* name, const QString& text) {
+  QAction* a = menu->addAction(text);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+QMenu* submenu(QMenu* menu, const char* name, const QString& title) {
+  QMenu* m = menu->addMenu(title);
+  m->setObjectName(QString::fromLatin1(name));
+  return m;
+}
+
+// A row of the hidden sorted list: titles in the user's locale order without
+// regard to case; equal titles keep their slot order, so no entry is lost or
+// swapped.
+class SortItem : public QListWidgetItem {
+ public:
+  SortItem(const QString& title, int slot, const QCollator& collator)
+      : QListWidgetItem(title), slot_(slot), collator_(collator) {}
+  int slot() const { return slot_; }
+  bool operator<(const QListWidgetItem& other) const override {
+    const auto& o = static_cast<const SortItem&>(other);
+    const int c = collator_.compare(text(), o.text());
+    return c != 0 ? c < 0 : slot_ < o.slot_;
+  }
+
+ private:
+  int slot_;
+  const QCollator& collator_;
+};
+
+}  // namespace
+
+void FrmMain::buildRenamingMenu() {
+  using renaming::Command;
+  m_renaming = new QMenu(QStringLiteral("Renaming"), this);
+  m_renaming->setObjectName("m_renaming");
+  const auto item = [this](QMenu* menu, const char* name, const char* text, Command c) {
+    connect(action(menu, name, QString::fromLatin1(text)), &QAction::triggered, this,
+            [this, c] { renameAll(c); });
+  };
+  QMenu* codes = submenu(m_renaming, "m_goodnescodes", QStringLiteral("GoodNES Codes"));
+  item(codes, "m_addgoodnes", "Add GoodNES Codes", Command::AddGoodNESCodes);
+  item(codes, "m_remgood", "Remove GoodNES Codes", Command::RemoveGoodNESCodes);
+  item(m_renaming, "m_givegoodname", "Give all GoodNES names (no codes)",
+       Command::GiveGoodNESNames);
+  item(m_renaming, "m_goodnesnamecodes", "Give all GoodNES names (with codes)",
+       Command::GiveGoodNESNamesWithCodes);
+  item(m_renaming, "m_replaceunderscores", "Make Underscores into Spaces",
+       Command::UnderscoresToSpaces);
+  item(m_renaming, "m_marksmall", "Mark roms smaller than 192kb", Command::MarkSmallRoms);
+  item(m_renaming, "m_alphabatize", "Alphabetize", Command::Alphabetize);
+  item(m_renaming, "m_replace", "User defined Replace", Command::UserReplace);
+  QMenu* script = submenu(m_renaming, "m_renamingscript", QStringLiteral("Renaming Script"));
+  QAction* edit = action(script, "m_editscript", QStringLiteral("Edit Renaming Script"));
+  m_runscript = action(script, "m_runscript", QStringLiteral("Run Renaming Script"));
+  QMenu* casing = submenu(m_renaming, "m_case", QStringLiteral("Case"));
+  item(casing, "m_uppercase", "Make all uppercase", Command::Uppercase);
+  item(casing, "m_lowercase", "Make all lowercase", Command::Lowercase);
+  item(casing, "m_fixcasing", "Proper Casing", Command::ProperCasing);
+  QMenu* numbering = submenu(m_renaming, "m_numbering", QStringLiteral("Numbering"));
+  item(numbering, "m_addnumbers", "Add Numbers", Command::AddNumbers);
+  item(numbering, "m_removenumbers", "Remove Numbers", Command::RemoveNumbers);
+
+  connect(edit, &QAction::triggered, this, [this] { guarded([this] { editRenamingScript(); }); });
+  connect(m_runscript, &QAction::triggered, this, [this] { runRenamingScript(); });
+  if (m_runrenamingscript)
+    connect(m_runrenamingscript, &QAction::triggered, this, [this] { runRenamingScript(); });
+}
+
+void FrmMain::onRenamingTools() {
+  // Running needs a script file; editing makes one.
+  m_runscript->setEnabled(FileExists(renaming::scriptFile(s_)) == 1);
+  m_renaming->popup(Command22->mapToGlobal(QPoint(0, Command22->height())));
+}
+
+std::vector<int> FrmMain::sortWithSortlist(const std::vector<Bytes>& titles) {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  sortlist->setSortingEnabled(false);
+  sortlist->clear();
+  for (size_t i = 0; i < titles.size(); ++i)
+    sortlist->addItem(new SortItem(QString::fromStdString(cp1252ToUtf8(titles[i])),
+                                   static_cast<int>(i), collator));
+  sortlist->sortItems(Qt::AscendingOrder);
+  std::vector<int> order;
+  order.reserve(titles.size());
+  for (int row = 0; row < sortlist->count(); ++row)
+    order.push_back(static_cast<const SortItem*>(sortlist->item(row))->slot());
+  // The items refer to this call's collator; none may outlive it.
+  sortlist->clear();
+  sortlist->setSortingEnabled(true);
+  return order;
+}
+
+void FrmMain::renameAll(renaming::Command c) {
+  // A build or an add loop lets events run; the list must not change under it.
+  if (busy()) return;
+  guarded([&] {
+    renaming::runCommand(c, s_, ui_,
+                         [this](const auto& titles) { return sortWithSortlist(titles); });
+    RefreshList();
+  });
+}
+
+void FrmMain::runRenamingScript() {
+  if (busy()) return;
+  guarded([this] {
+    renaming::RunScript(
+        s_, ui_, [this](const auto& titles) { return sortWithSortlist(titles); },
+        [this] { RefreshList(); });
+  });
+}
+
+void FrmMain::editRenamingScript() {
+  // One editor at a time; a closed one is on its way out and does not count.
+  if (scriptEditor_ && scriptEditor_->isVisible()) {
+    scriptEditor_->raise();
+    scriptEditor_->activateWindow();
+    return;
+  }
+  auto* editor = new FrmRScript(renaming::scriptFile(s_), ui_, this);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  scriptEditor_ = editor;
+  editor->show();
+}
+
+}  // namespace quarvel::ui
