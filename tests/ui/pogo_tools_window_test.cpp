@@ -148,8 +148,17 @@ TEST_F(ToolsTest, QuickRunEntriesFollowTheProgramsEachTimeTheMenuOpens) {
   session->options.tArgu1 = "-rom $f";
   openTools();
   EXPECT_TRUE(action("m_runemu")->isEnabled());
-  action("m_runemu")->trigger();
+  window->activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isActiveWindow());
+  QTest::keyClick(window.get(), Qt::Key_F12);
   EXPECT_EQ(starter.starts, (std::vector<RecordingStarter::Start>{{emu, {}}}));
+  const fs::path flasher = home.root() / "bin" / "flasher";
+  writeFile(flasher, "x");
+  session->options.tFlash = flasher.string();
+  openTools();
+  QTest::keyClick(window.get(), Qt::Key_F11);
+  EXPECT_EQ(starter.starts, (std::vector<RecordingStarter::Start>{{emu, {}}, {flasher, {}}}));
 }
 
 TEST_F(ToolsTest, BuildPogoNESDirectoryWritesTheFilesIntoTheChosenFolder) {
