@@ -51,12 +51,12 @@ FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidge
   Command5 = button(script, "Command5", QStringLiteral("down"), {58, 160, 46, 22});
   Command6 = button(script, "Command6", QStringLiteral("del"), {108, 160, 46, 22});
 
-  LblDescription = place<QLabel>(this, "LblDescription", {8, 198, 326, 30});
+  LblDescription = place<QLabel>(this, "LblDescription", {8, 198, 326, 44});
   LblDescription->setWordWrap(true);
   LblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Command3 = button(this, "Command3", QStringLiteral("Cancel"), {160, 232, 84, 22});
-  Command2 = button(this, "Command2", QStringLiteral("Save && Exit"), {250, 232, 84, 22});
-  setFixedSize(340, 260);
+  Command3 = button(this, "Command3", QStringLiteral("Cancel"), {160, 246, 84, 22});
+  Command2 = button(this, "Command2", QStringLiteral("Save && Exit"), {250, 246, 84, 22});
+  setFixedSize(340, 274);
 
   for (const auto& c : renaming::scriptCommands()) List1->addItem(QString::fromLatin1(c.name));
   // Opening reads the script without creating it, so cancelling leaves no
