@@ -14,10 +14,11 @@ FrmPicConvert::FrmPicConvert(UserDialogs& dialogs, std::filesystem::path source,
       PicConvertSource(std::move(source)) {
   setObjectName("FrmPicConvert");
   setWindowTitle(QStringLiteral("Picture is Converting..."));
-  if (owner) {
-    setWindowIcon(owner->windowIcon());
-    setFont(owner->font());
-  }
+  if (owner) setWindowIcon(owner->windowIcon());
+  // The layout is the designed one at a compact font, as the main window's.
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
 
   pic = new QLabel(this);
   pic->setObjectName("pic");

@@ -13,10 +13,11 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   setObjectName("FrmRAWView");
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);
-  if (owner) {
-    setWindowIcon(owner->windowIcon());
-    setFont(owner->font());
-  }
+  if (owner) setWindowIcon(owner->windowIcon());
+  // The layout is the designed one at a compact font, as the main window's.
+  QFont f = font();
+  f.setPointSize(8);
+  setFont(f);
 
   pRaw = new QLabel(this);
   pRaw->setObjectName("pRaw");

@@ -24,7 +24,7 @@ class Viewer : public ::testing::Test {
   std::optional<Picture> open(const fs::path& file, std::string_view bytes) {
     test::writeFile(file, bytes);
     ui.queueFile(file);
-    return openRawView(ui, onStatus);
+    return openRawView(ui, onStatus, [this](const Picture&) { status.push_back("(shown)"); });
   }
   static Bytes repeated(std::string_view word, size_t words = kPixels) {
     Bytes b;
@@ -48,7 +48,7 @@ TEST_F(Viewer, OpensARawFileAndShowsEachWordAsItsColour) {
     ASSERT_EQ(shown->width, 240);
     ASSERT_EQ(shown->height, 160);
     for (const ColorRef px : shown->pixels) ASSERT_EQ(px, c.shown);
-    EXPECT_EQ(status, (std::vector<std::string>{"Loading...", "Done"}));
+    EXPECT_EQ(status, (std::vector<std::string>{"Loading...", "(shown)", "Done"}));
   }
   const FileDialogRequest& r = ui.fileRequests().back();
   EXPECT_EQ(r.kind, FileDialogRequest::Open);

@@ -192,6 +192,23 @@ TEST_F(SplashTest, ClosingTheMainWindowStopsAConversionWithoutWriting) {
   EXPECT_FALSE(fs::exists(pics() / "title.raw"));
 }
 
+TEST_F(SplashTest, ATypedPathGoesToTheBuildWithoutTheSizeCheck) {
+  const fs::path first = pics() / "first.raw";
+  writeFile(first, Bytes(76800, '\0'));
+  path()->setText(QString::fromStdString(first.string()));
+  box()->click();
+  const fs::path typed = pics() / "typed.bin";
+  writeFile(typed, Bytes(100, 'S'));
+  path()->setText(QString::fromStdString(typed.string()));
+  const fs::path target = home.root() / "out.gba";
+  dialogs.queueFile(target);
+  get<QAction>("m_buildv8")->trigger();
+  const Bytes image = ReadWholeFile(target);
+  ASSERT_EQ(image.size(), 41064u + 100u);
+  EXPECT_EQ(image.substr(41064), Bytes(100, 'S'));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 class RawViewerTest : public WindowTest {
  protected:
   void SetUp() override {
