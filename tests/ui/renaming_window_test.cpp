@@ -1,9 +1,9 @@
 // The renaming commands from the main window: the "Renaming Tools" menu, the
 // script editor, the script's replay from both menus, and the replace dialog.
 #include <QLineEdit>
-#include <QScreen>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/files.h"
 #include "renaming/commands.h"
