@@ -310,22 +310,11 @@ void FrmMain::buildTabs(QWidget* c) {
           [this](bool on) { guarded([&] { onFollowPairClick(cflag5b, cflag5, on); }); });
   connect(cSave, &QCheckBox::toggled, this, [this] { guarded([this] { onSaveClick(); }); });
 
-  // "Hacks": the games of the hacks database; the codes tree comes later.
+  // "Hacks": the games of the hacks database and the codes tree of the ROM's game.
   auto* h = new QWidget;
   h->setObjectName("hacksPage");
   SSTab1->addTab(h, QStringLiteral("Hacks"));
-  gg1 = place<QListWidget>(h, "gg1", {4, 4, 124, 118});
-  lHacks = place<QTreeWidget>(h, "lHacks", {132, 4, 156, 118});
-  lHacks->setHeaderHidden(true);
-  notYetAvailable(lHacks);
-  notYetAvailable(gg1);
-  lblGameCount = label(h, "lblGameCount", QStringLiteral("Games: 0"), {4, 124, 124, 16});
-  lblAvilCodes = label(h, "lblAvilCodes", QString(), {132, 124, 156, 16});
-  lblNoCodes = label(h, "lblNoCodes", QStringLiteral("No codes"), {140, 50, 140, 16});
-  lblNoCodes->setAlignment(Qt::AlignCenter);
-  lblNoCodes->hide();
-  tCodefind = place<QLineEdit>(h, "tCodefind", {4, 124, 60, 16});
-  tCodefind->hide();
+  buildHacksPage(h);
 
   // "Information": what the ROM database says about the current entry.
   auto* i = new QWidget;
@@ -428,13 +417,6 @@ void FrmMain::appendVersionToCaption() { setWindowTitle(windowTitle() + qs(kVers
 
 void FrmMain::setLoadingText(const std::string& text) {
   if (loading_) loading_->setProgressText(qs(text));
-}
-
-void FrmMain::showHackGames() {
-  gg1->clear();
-  for (const auto& game : s_.hackGames) gg1->addItem(qs(cp1252ToUtf8(game.Name)));
-  if (FileExists(s_.paths.hacks()) == 1)
-    lblGameCount->setText(QStringLiteral("Games: ") + QString::number(gg1->count() - 1));
 }
 
 void FrmMain::fillSaveSlots() {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "codes/codes_tree.h"
 #include "core/dialogs.h"
 #include "core/session.h"
 #include "core/startup.h"
@@ -114,6 +115,16 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void addBrowserSelection();
   void dropFiles(const QList<QUrl>& urls);
 
+  // The "Hacks" page: the game list, the codes tree and its ticks (FrmMainCodes.cpp).
+  void buildHacksPage(QWidget* page);
+  void onGameClick(bool byUser);          // Click of gg1
+  void selectGameRow(int row);            // selects a row of gg1 as a click would
+  void onNodeCheck(QTreeWidgetItem* item);  // NodeCheck of lHacks
+  void drawCodesTree();
+  void setgg(int slot);
+  void showRomCodes(int bigListIndex);  // the ROM's game, when its GoodNES name has one
+  void onCodefindChange();              // Change of tCodefind
+
   // Renaming: the "Renaming Tools" menu, its commands over every title, the
   // script editor and the script's replay.
   void buildRenamingMenu();
@@ -160,6 +171,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 
   bool panelLoading_ = false;  // a selection is filling the panel; edits are not stored
   bool followGuard_ = false;   // one follow box is being set by the other's handler
+  bool treeGuard_ = false;     // the codes tree is being drawn; its tick events are ours
+  codes::CodesTree codesTree_;  // the tree lHacks shows, for the current ROM's game
   int busy_ = 0;
   QString browserDir_;
   QString filePattern_ = QStringLiteral("*.nes;*.fds;*.zip;*.7z");

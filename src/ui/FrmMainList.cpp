@@ -66,17 +66,20 @@ void FrmMain::onListClick() {
   const romlist::PanelFacts p = romlist::panelFacts(s_, row);
   panelLoading_ = true;
   Text1->setText(qs(p.title));
-  // The codes page shows the game's codes once it exists; until then its tree stays hidden.
-  lHacks->hide();
-  lblAvilCodes->clear();
+  onCodefindChange();
+  showRomCodes(p.bigListIndex);
   lblrinfo->setText(qs(p.information));
+  // Not in the database: the game list turns to the games of the row's first letter.
+  if (p.bigListIndex < 0) tCodefind->setText(List1->item(row)->text().left(1));
   showFlagBoxes(p.boxes);
   tFol->setText(qs(p.follow));
   panelLoading_ = false;
 
   rsize->setText(qs(p.rsize));
   rbitsize->setText(qs(p.rbitsize));
-  gg1->setCurrentRow(p.hackGameRow < gg1->count() ? p.hackGameRow : 0);
+  // The entry's game as it is now: showing its codes may just have chosen it.
+  const int game = s_.roms[row].HackGame;
+  selectGameRow(game >= 1 && game < gg1->count() ? game : 0);
   lblmap->setText(qs(p.mapper));
   lblMapName->setText(qs(p.mapperName));
   lblcrc32->setText(qs(p.crc));

@@ -27,6 +27,7 @@ class ProgressRelay : public UserDialogs {
                                                        const std::string& tag) override {
     return inner_.chooseDirectory(title, initialDir, tag);
   }
+  std::optional<int> enterValue(const ValuePrompt& p) override { return inner_.enterValue(p); }
   void pump() override { inner_.pump(); }
   void progress(int done, int total, const std::string& what) override {
     handler_(done, total);

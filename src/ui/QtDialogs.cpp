@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "ui/DlgDir.h"
+#include "ui/DlgEnterVal.h"
 
 namespace quarvel::ui {
 namespace {
@@ -95,6 +96,11 @@ std::optional<std::filesystem::path> QtDialogs::chooseDirectory(
   if (!title.empty()) dlg.setWindowTitle(qs(title));
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return dlg.directory();
+}
+
+std::optional<int> QtDialogs::enterValue(const ValuePrompt& prompt) {
+  DlgEnterVal dialog(prompt, *this, owner());
+  return dialog.run();
 }
 
 void QtDialogs::pump() { QCoreApplication::processEvents(); }

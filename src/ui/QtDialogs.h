@@ -36,6 +36,8 @@ class QtDialogs : public UserDialogs {
   std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
                                                        const std::filesystem::path& initialDir,
                                                        const std::string& tag) override;
+  // DlgEnterVal, modal.
+  std::optional<int> enterValue(const ValuePrompt& prompt) override;
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
   // FrmReplace, modal.

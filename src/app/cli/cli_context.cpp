@@ -28,6 +28,17 @@ std::optional<std::string> CliDialogs::input(const std::string& title, const std
   return line.empty() ? initial : line;
 }
 
+std::optional<int> CliDialogs::enterValue(const ValuePrompt& p) {
+  // A script cannot answer: the code's byte stays as it is, as after Cancel, and
+  // the output says which code went without its value.
+  if (!::isatty(STDIN_FILENO)) {
+    message(p.line1 + ": no terminal to answer \"" + p.line2 +
+            "\"; the byte was left unchanged.");
+    return std::nullopt;
+  }
+  return UserDialogs::enterValue(p);
+}
+
 std::optional<std::filesystem::path> CliDialogs::chooseFile(const FileDialogRequest&) {
   return std::nullopt;
 }

@@ -22,6 +22,8 @@ class CliDialogs : public UserDialogs {
   bool ask(const std::string& text) override;
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
+  // Without a terminal a value prompt is answered as cancelled, with a message.
+  std::optional<int> enterValue(const ValuePrompt& prompt) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
   void progress(int done, int total, const std::string& what) override;
 };

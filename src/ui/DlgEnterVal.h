@@ -1,0 +1,42 @@
+// The value prompt of a build, "Enter in a Value": a number from 0 to a limit,
+// chosen from a drop-down list or typed.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+
+#include "core/dialogs.h"
+
+namespace quarvel::ui {
+
+class DlgEnterVal : public QDialog {
+  Q_OBJECT
+ public:
+  // Refusals of Okay are shown through `messages`.
+  DlgEnterVal(const UserDialogs::ValuePrompt& prompt, UserDialogs& messages,
+              QWidget* parent = nullptr);
+
+  // Shows the dialog modally: the number on Okay, nothing on Cancel.
+  std::optional<int> run();
+  // The number the last Okay accepted; empty until then.
+  std::optional<int> answer() const { return answer_; }
+
+ private:
+  void onOkay();
+
+  UserDialogs& messages_;
+  int limit_;
+  std::optional<int> answer_;
+  QLabel* lblDesc = nullptr;
+  QLabel* lblDesc2 = nullptr;
+  QComboBox* cValue = nullptr;
+  QLineEdit* tValue = nullptr;
+  QPushButton* Command1 = nullptr;  // Okay
+  QPushButton* Command2 = nullptr;  // Cancel
+};
+
+}  // namespace quarvel::ui

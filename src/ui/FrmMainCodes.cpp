@@ -1,0 +1,176 @@
+// The "Hacks" page of the main window: the game list of the hacks database,
+// the codes tree of the current ROM's game with its ticks, and the hooks the
+// ROM selection calls.
+#include <QFont>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+
+#include "codes/hack_games.h"
+#include "core/codepage.h"
+#include "core/files.h"
+#include "ui/FrmMain.h"
+
+namespace quarvel::ui {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString fromCp1252(std::string_view s) { return qs(cp1252ToUtf8(s)); }
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+Qt::CheckState checkState(bool ticked) { return ticked ? Qt::Checked : Qt::Unchecked; }
+
+// Sets the tree's check boxes from the model, node for node.
+void showTicks(QTreeWidget* tree, const codes::CodesTree& model) {
+  for (int i = 0; i < tree->topLevelItemCount() && i < int(model.nodes.size()); ++i) {
+    QTreeWidgetItem* top = tree->topLevelItem(i);
+    const codes::CodeNode& node = model.nodes[size_t(i)];
+    top->setCheckState(0, checkState(node.ticked));
+    for (int c = 0; c < top->childCount() && c < int(node.children.size()); ++c)
+      top->child(c)->setCheckState(0, checkState(node.children[size_t(c)].ticked));
+  }
+}
+
+QTreeWidgetItem* treeItem(const codes::CodeNode& node) {
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, fromCp1252(node.text));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  item->setCheckState(0, checkState(node.ticked));
+  return item;
+}
+
+}  // namespace
+
+void FrmMain::buildHacksPage(QWidget* h) {
+  lblGameCount = place<QLabel>(h, "lblGameCount", {4, 2, 140, 14});
+  lblGameCount->setText(QStringLiteral("Games"));
+  lblAvilCodes = place<QLabel>(h, "lblAvilCodes", {146, 2, 142, 14});
+  lblAvilCodes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblNoCodes = place<QLabel>(h, "lblNoCodes", {4, 16, 284, 14});
+
+  // The game list and the tree lie in the same place; the tree covers the list when shown.
+  gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 108});
+  QFont mono(QStringLiteral("Courier New"));
+  mono.setStyleHint(QFont::TypeWriter);
+  mono.setPointSize(7);
+  gg1->setFont(mono);  // every tag ends in the same column
+  gg1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lHacks = place<QTreeWidget>(h, "lHacks", {4, 31, 284, 108});
+  lHacks->setHeaderHidden(true);
+  lHacks->hide();
+  tCodefind = place<QLineEdit>(h, "tCodefind", {4, 124, 60, 16});
+  tCodefind->hide();
+
+  // The program's own selections go through selectGameRow with the signals held back.
+  connect(gg1, &QListWidget::currentRowChanged, this,
+          [this] { guarded([this] { onGameClick(true); }); });
+  connect(gg1, &QListWidget::itemClicked, this, [this] { guarded([this] { onGameClick(true); }); });
+  connect(lHacks, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    if (!treeGuard_) guarded([&] { onNodeCheck(item); });
+  });
+  connect(tCodefind, &QLineEdit::textChanged, this,
+          [this] { guarded([this] { onCodefindChange(); }); });
+}
+
+void FrmMain::showHackGames() {
+  {
+    const QSignalBlocker quiet(gg1);
+    gg1->clear();
+    for (size_t k = 0; k < s_.hackGames.size(); ++k)
+      gg1->addItem(fromCp1252(codes::gameRow(s_.hackGames, k)));
+  }
+  // Without the file the caption stays "Games".
+  if (FileExists(s_.paths.hacks()) == 1)
+    lblGameCount->setText(QStringLiteral("Games: ") + QString::number(gg1->count() - 1));
+}
+
+void FrmMain::selectGameRow(int row) {
+  {
+    const QSignalBlocker quiet(gg1);
+    gg1->setCurrentRow(row);
+  }
+  onGameClick(false);
+}
+
+void FrmMain::onGameClick(bool byUser) {
+  const int k = gg1->currentRow();
+  const int row = currentRow();
+  if (k <= 0 || row < 0 || k >= int(s_.hackGames.size())) return;
+  const HackGameEntry& game = s_.hackGames[size_t(k)];
+  s_.roms[row].HackGame = k;
+  codesTree_ = codes::buildCodesTree(game.Lines, s_.roms[row].HackNodes);
+  drawCodesTree();
+  lblAvilCodes->setText(QStringLiteral("Avilable codes: ") +
+                        QString::number(codes::availableCodes(codesTree_)));
+  gg1->setToolTip(fromCp1252(game.Name));
+  // A ROM the database could not match gets the codes of the game the user picks.
+  if (byUser && lHacks->isHidden()) {
+    lHacks->show();
+    lblNoCodes->setText(QStringLiteral("Codes for: ") + fromCp1252(game.Name + " " + game.Tag));
+  }
+}
+
+void FrmMain::drawCodesTree() {
+  const QScopedValueRollback<bool> guard(treeGuard_, true);
+  lHacks->clear();
+  for (const codes::CodeNode& node : codesTree_.nodes) {
+    QTreeWidgetItem* top = treeItem(node);
+    for (const codes::CodeNode& child : node.children) top->addChild(treeItem(child));
+    lHacks->addTopLevelItem(top);
+  }
+  lHacks->expandAll();
+}
+
+void FrmMain::onNodeCheck(QTreeWidgetItem* item) {
+  codes::NodeRef ref;
+  if (QTreeWidgetItem* parent = item->parent()) {
+    ref.top = lHacks->indexOfTopLevelItem(parent);
+    ref.child = parent->indexOfChild(item);
+  } else {
+    ref.top = lHacks->indexOfTopLevelItem(item);
+  }
+  codes::NodeCheck(codesTree_, ref, item->checkState(0) == Qt::Checked);
+  {
+    const QScopedValueRollback<bool> guard(treeGuard_, true);
+    showTicks(lHacks, codesTree_);
+  }
+  setgg(currentRow());
+}
+
+void FrmMain::setgg(int slot) {
+  if (slot < 0) return;
+  codes::setgg(s_.roms[slot], gg1->currentRow(), codesTree_);
+}
+
+void FrmMain::showRomCodes(int bigListIndex) {
+  lHacks->hide();
+  lblAvilCodes->clear();
+  if (bigListIndex < 0 || size_t(bigListIndex) >= s_.bigList.size()) {
+    lblNoCodes->setText(QStringLiteral("Not in the BigList: pick its game below for codes"));
+    return;
+  }
+  const BigListEntry& b = s_.bigList[size_t(bigListIndex)];
+  lblNoCodes->setText(QStringLiteral("No codes found for ") +
+                      fromCp1252(b.GoodName + " " + b.GoodCodes));
+  const int k = codes::findGameByName(s_.hackGames, b.GoodName);
+  if (k < 1 || k >= gg1->count()) return;
+  selectGameRow(k);
+  lHacks->show();
+  const HackGameEntry& game = s_.hackGames[size_t(k)];
+  lblNoCodes->setText(QStringLiteral("Codes for: ") + fromCp1252(game.Name + " " + game.Tag));
+}
+
+void FrmMain::onCodefindChange() {
+  const QString typed = tCodefind->text();
+  if (typed.isEmpty()) return;
+  const int k = codes::findGameByKey(s_.hackGames, utf8ToCp1252(typed.toStdString()));
+  if (k >= 1 && k < gg1->count()) gg1->scrollToItem(gg1->item(k), QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace quarvel::ui
