@@ -20,6 +20,9 @@ namespace quarvel::ui {
 // as their camera recorded. Transparent parts come out black, as if drawn on
 // the converter's black holder.
 inline std::optional<splash::Picture> loadPicture(const std::filesystem::path& file) {
+  // Qt refuses pictures above 128 MB of pixels by default, which a camera's
+  // photograph in 16 bits per channel exceeds; a gigabyte still stops absurd sizes.
+  if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file.native())));
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
