@@ -8,6 +8,7 @@
 
 namespace quarvel::codes {
 namespace {
+namespace fs = std::filesystem;
 
 using Lines = std::vector<Bytes>;
 
@@ -166,6 +167,25 @@ TEST(LoadHackGames, ReportsAMissingFileUnlessMessagesAreOff) {
   Session quiet = home.session();
   loadHackGames(quiet, nullptr);
   EXPECT_EQ(quiet.hackGames.size(), 2u);
+}
+
+TEST(ShippedHacksFile, HoldsNoGamesAndItsExampleReadsWhole) {
+  const Bytes shipped = ReadWholeFile(fs::path(QUARVEL_SOURCE_DIR) / "data" / "neshacks.txt");
+  const HacksFile f = readHacksText(shipped);
+  EXPECT_EQ(f.games.size(), 1u);
+  EXPECT_TRUE(f.games[0].Lines.empty());
+  // The commented example, taken in: one game, every line read whole.
+  std::string example;
+  for (size_t at = 0; (at = shipped.find("\r\n# ", at)) != Bytes::npos;) {
+    at += 4;
+    example += shipped.substr(at, shipped.find("\r\n", at) - at) + "\r\n";
+  }
+  const HacksFile e = readHacksText(example.substr(example.find("// My Own Game")));
+  ASSERT_EQ(e.games.size(), 2u);
+  EXPECT_TRUE(e.problems.empty());
+  EXPECT_EQ(e.games[1].Name, "My Own Game");
+  EXPECT_EQ(e.games[1].Lines.size(), 7u);
+  EXPECT_EQ(e.games[1].Lines[6], "&&x $0x4000 00:02 - Level 3");
 }
 
 }  // namespace
