@@ -58,8 +58,10 @@ void FrmMain::buildHacksPage(QWidget* h) {
   gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 108});
   QFont mono(QStringLiteral("Courier New"));
   mono.setStyleHint(QFont::TypeWriter);
-  mono.setPointSize(7);
+  mono.setPointSize(8);
   gg1->setFont(mono);  // every tag ends in the same column
+  // The rows are padded with spaces past the tags; they are cut, never elided.
+  gg1->setTextElideMode(Qt::ElideNone);
   gg1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lHacks = place<QTreeWidget>(h, "lHacks", {4, 31, 284, 108});
   lHacks->setHeaderHidden(true);
