@@ -80,7 +80,7 @@ TEST(SaveFile, ChainEndsAtZeroSizeOrExactlyAtTheEnd) {
       {"a block of 32 KB or more", saveFile({b}), 1},
       {"a configuration block with data keeps its data",
        saveFile({saveBlock({.type = 2, .title = "CFG", .size = 60}), a}), 2},
-      {"an unknown type keeps its data", saveFile({saveBlock({.type = 7, .size = 90}), a}), 2},
+      {"an unknown type keeps its data", saveFile({saveBlock({.type = 7, .title = {}, .size = 90}), a}), 2},
       {"signature not checked", "XXXX" + saveFile({a}).substr(4), 1},
   };
   for (const auto& c : cases) {
@@ -100,11 +100,11 @@ TEST(SaveFile, DamagedFilesAreRefusedWhole) {
     Bytes file;
     const char* fault;
   } cases[] = {
-      {"size below the header", saveFile({a, saveBlock({.type = 0, .size = 20})}),
+      {"size below the header", saveFile({a, saveBlock({.type = 0, .title = {}, .size = 20})}),
        "block 2 claims 20 bytes, less than its own 48-byte header"},
-      {"size 1", saveFile({saveBlock({.type = 2, .size = 1})}),
+      {"size 1", saveFile({saveBlock({.type = 2, .title = {}, .size = 1})}),
        "block 1 claims 1 bytes, less than its own 48-byte header"},
-      {"block past the end", saveFile({a, saveBlock({.size = 8240})}).substr(0, 4 + 300 + 5000),
+      {"block past the end", saveFile({a, saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 4 + 300 + 5000),
        "block 2 claims 8240 bytes, but only 5000 are left in the file"},
       {"file ends inside a header", headerCut, "the file ends inside the header of block 2"},
       {"41 blocks", saveFile(many),
@@ -125,7 +125,7 @@ TEST(SaveFile, ReadSRAMRefusesAndKeepsWhatTheSectionHeld) {
   const auto good = home.root() / "good.sav";
   const auto bad = home.root() / "bad.sav";
   test::writeFile(good, saveFile({cfgBlock(), saveBlock({.title = "Kept"})}));
-  test::writeFile(bad, saveFile({saveBlock({.size = 8240})}).substr(0, 1000));
+  test::writeFile(bad, saveFile({saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 1000));
 
   SaveBlocks t;
   ASSERT_TRUE(ReadSRAM(t, good, kDestination).loaded);
@@ -202,7 +202,7 @@ TEST(SaveBlocksTable, DetailsLines) {
   }
   const auto blocks =
       parseSaveFile(saveFile({saveBlock({.type = 1, .title = "  Mario ", .checksum = -5}),
-                              cfgBlock(), saveBlock({.type = 9, .size = 50})}))
+                              cfgBlock(), saveBlock({.type = 9, .title = {}, .size = 50})}))
           .blocks;
   EXPECT_EQ(DispStats(blocks[0]),
             (std::vector<std::string>{"Title: Mario", " Time: 00:00:00", " Size: 8240 (8240)",
