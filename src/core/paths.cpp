@@ -8,14 +8,14 @@
 namespace quarvel {
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path executableDir() {
+fs::path Paths::executableDir() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && exe.has_parent_path()) return exe.parent_path();
   return fs::current_path(ec);
 }
+
+namespace {
 
 const char* nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);

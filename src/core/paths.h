@@ -19,6 +19,8 @@ struct Paths {
 
   // Resolves both folders from the environment.
   static Paths fromEnvironment();
+  // The folder holding the running program, whatever QUARVEL_HOME says.
+  static std::filesystem::path executableDir();
 };
 
 }  // namespace quarvel

@@ -1,5 +1,7 @@
 // quarvel-cli splash: pictures into RAW splash files and RAW files into
 // bitmaps, by the same conversion as the desktop program's.
+#include <dlfcn.h>
+
 #include <iostream>
 
 #include "cli_context.h"
@@ -7,7 +9,8 @@
 #include "splash/bmp.h"
 #include "splash/convert.h"
 #include "splash/viewer.h"
-#include "ui/PictureLoader.h"
+#include "app/picture/picture_module.h"
+#include "core/paths.h"
 
 namespace quarvel::cli {
 namespace fs = std::filesystem;
@@ -27,12 +30,28 @@ void refuseToReplace(const fs::path& out, bool force) {
     throw Failure(out.string() + " exists; add --force to replace it");
 }
 
+// Decodes a picture through the module beside the program.
+std::optional<splash::Picture> loadPicture(const fs::path& file) {
+  static QuarvelLoadPicture load = [] {
+    const fs::path module = Paths::executableDir() / kPictureModuleName;
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+      throw Failure("cannot load the picture decoder " + module.string() + ": " + ::dlerror());
+    auto* entry = reinterpret_cast<QuarvelLoadPicture>(::dlsym(handle, kPictureModuleEntry));
+    if (!entry) throw Failure("the picture decoder " + module.string() + " is damaged");
+    return entry;
+  }();
+  splash::Picture p;
+  if (!load(file.c_str(), &p)) return std::nullopt;
+  return p;
+}
+
 void convertPicture(const SplashArgs& a) {
   const fs::path in = a.input;
   if (FileExists(in) == 0) throw Failure("cannot find the picture " + a.input);
   const fs::path out = a.output.empty() ? splash::proposedRawName(in) : fs::path(a.output);
   refuseToReplace(out, a.force);
-  const std::optional<splash::Picture> picture = ui::loadPicture(in);
+  const std::optional<splash::Picture> picture = loadPicture(in);
   if (!picture) throw Failure(splash::kConvertFailure + " (" + a.input + ")");
   const std::vector<uint16_t> words =
       splash::canvasToWords(splash::placeOnCanvas(*picture, a.stretch));
