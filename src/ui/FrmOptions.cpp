@@ -17,7 +17,9 @@ namespace {
 
 const QColor kGrey(192, 192, 192);
 const QColor kWhite(255, 255, 255);
-const char* const kProgramFilter = "Executable files (*.exe)|*.exe|All files (*.*)|*.*";
+// Programs on this system mostly have no extension, so every file shows first;
+// the .exe entry stays for Windows programs run through an emulation layer.
+const char* const kProgramFilter = "All files (*)|*|Executable files (*.exe)|*.exe";
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }

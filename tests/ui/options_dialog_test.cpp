@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "support/recording_runner.h"
 #include "ui/FrmOptions.h"
+#include "ui/QtDialogs.h"
 #include "window_fixture.h"
 
 namespace quarvel::test {
@@ -246,7 +247,10 @@ TEST_F(OptionsDialog, TheBrowseButtonsChooseThePrograms) {
     ASSERT_FALSE(dialogs.fileRequests().empty());
     const FileDialogRequest& r = dialogs.fileRequests().back();
     EXPECT_EQ(r.title, c.title);
-    EXPECT_EQ(r.filter, "Executable files (*.exe)|*.exe|All files (*.*)|*.*");
+    // Every file first: programs here mostly have no extension, which the
+    // .exe entry, still offered second, would hide.
+    EXPECT_EQ(r.filter, "All files (*)|*|Executable files (*.exe)|*.exe");
+    EXPECT_EQ(ui::qtFileFilter(r.filter).toStdString(), "All files (*);;Executable files (*.exe)");
     EXPECT_EQ(r.kind, FileDialogRequest::Open);
     // Cancelled: the box keeps its path, and the dialog had started beside it.
     click(c.button);
