@@ -69,6 +69,48 @@ bool readRomFile(const fs::path& path, Bytes& data) {
   return true;
 }
 
+std::string tooLargeMessage(const fs::path& path) {
+  return "The file " + path.string() +
+         " is larger than 64 MiB, more than a cartridge holds; it was left out of the image.";
+}
+
+// The title as the header carries it.
+std::string cp1252Title(const RomEntry& e) {
+  return decodeHeader(entryHeader(e, 0).data()).titleText();
+}
+
+// Appends the header and the bytes of a ROM file that needs no patching. The size
+// field counts the bytes actually copied: when the file's length changes meanwhile,
+// the header is written again. Nothing when the file is too large for an entry.
+std::optional<long long> copyRomFile(AtomicFileWriter& out, const RomEntry& e,
+                                     const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size > kMaxEntryBytes) {
+    const bool measured = st.st_size > kMaxEntryBytes;
+    const std::string why = errnoText();
+    ::close(fd);
+    if (measured) return std::nullopt;
+    throw FileError(path, "cannot measure the file: " + why);
+  }
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  const unsigned long long headerAt = out.length();
+  unsigned long long copied = 0;
+  try {
+    out.write(entryHeader(e, static_cast<uint32_t>(size)));
+    // One byte beyond the measured length shows a file that grew, or one whose length
+    // the file system does not report, which is then read until it ends or fails.
+    copied = out.appendFrom(fd, path, size + 1);
+    if (copied != size) out.overwriteAt(headerAt, entryHeader(e, static_cast<uint32_t>(copied)));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return static_cast<long long>(copied);
+}
+
 void writePadding(AtomicFileWriter& w, unsigned long long n) {
   const std::string chunk(static_cast<size_t>(std::min<unsigned long long>(n, 1 << 16)), kPadByte);
   while (n > 0) {
@@ -131,6 +173,18 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
       const RomEntry e = s.roms[i];
       const fs::path path = e.path();
       bool ok = true;
+      if (FileExists(path) == 1 && e.FromZip != kTrue && !codes::HasCodes(e)) {
+        // Nothing to patch: the file goes straight from its cache pages into the image.
+        if (const auto size = copyRomFile(out, e, path)) {
+          result.entries.push_back(BuiltEntry{i, cp1252Title(e), *size});
+        } else {
+          ui.message(tooLargeMessage(path));
+          result.leftOut.push_back(i);
+        }
+        ui.progress(i + 1, total, cp1252ToUtf8(e.Title.trimmed()));
+        ui.pump();
+        continue;
+      }
       if (FileExists(path) == 0) {
         ui.message("The file " + path.string() + " could not be found.");
         ok = false;
@@ -144,9 +198,7 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
           ok = false;
         }
       } else if (!readRomFile(path, data)) {
-        ui.message("The file " + path.string() +
-                   " is larger than 64 MiB, more than a cartridge holds; it was left out of the "
-                   "image.");
+        ui.message(tooLargeMessage(path));
         ok = false;
       }
       if (ok) {
@@ -154,8 +206,7 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         const Bytes header = entryHeader(e, static_cast<uint32_t>(data.size()));
         out.write(header);
         out.write(data);
-        result.entries.push_back(BuiltEntry{i, decodeHeader(header.data()).titleText(),
-                                            static_cast<long long>(data.size())});
+        result.entries.push_back(BuiltEntry{i, cp1252Title(e), static_cast<long long>(data.size())});
       } else {
         result.leftOut.push_back(i);
       }

@@ -121,9 +121,11 @@ class LinePatcher {
 
 }  // namespace
 
+bool HasCodes(const RomEntry& e) { return e.HackNodes.size() > 2 && e.HackGame > 0; }
+
 void HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
               Bytes& data) {
-  if (e.HackNodes.size() <= 2 || e.HackGame <= 0) return;
+  if (!HasCodes(e)) return;
   if (static_cast<size_t>(e.HackGame) >= games.size()) {
     ui.message("The ROM '" + e.FileName + "' has codes ticked for game " +
                std::to_string(e.HackGame) + " of the hacks file, which holds " +

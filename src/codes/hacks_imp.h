@@ -20,6 +20,9 @@ namespace quarvel::codes {
 // outside `data`.
 void HacksImp(Session& s, UserDialogs& ui, int slot, Bytes& data);
 
+// Whether any code is ticked for the entry, so that HacksImp has something to patch.
+bool HasCodes(const RomEntry& e);
+
 // The same for an entry and a game table given directly.
 void HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
               Bytes& data);

@@ -120,6 +120,10 @@ void AtomicFileWriter::write(const void* data, size_t n) {
     throw FileError(target_, "cannot write: " + why);
   }
   length_ += n;
+  startWriteback();
+}
+
+void AtomicFileWriter::startWriteback() {
   // Renaming over an existing file makes the file system start writing all of the new
   // one out and wait for that; a large file (a built image) starts it while being written.
   constexpr unsigned long long kWritebackStep = 4ull << 20;
@@ -131,21 +135,80 @@ void AtomicFileWriter::write(const void* data, size_t n) {
 }
 
 void AtomicFileWriter::append(const fs::path& source) {
-  std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in) throw FileError(source, "cannot open for reading: " + errnoText());
-  std::vector<char> buf(1 << 16);
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
-    try {
-      write(buf.data(), n);
-    } catch (...) {
-      std::fclose(in);
-      throw;
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(source, "cannot open for reading: " + errnoText());
+  try {
+    appendFrom(fd, source, ~0ull);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,
+                                                unsigned long long limit) {
+  if (!f_) throw FileError(target_, "the file is already closed");
+  if (std::fflush(f_) != 0) {
+    const std::string why = errnoText();
+    discard();
+    throw FileError(target_, "cannot write: " + why);
+  }
+  const int out = ::fileno(f_);
+  unsigned long long done = 0;
+  // In-kernel copy first; file systems that refuse it get the plain read and write loop.
+  bool kernelCopy = true;
+  while (kernelCopy && done < limit) {
+    const size_t want = static_cast<size_t>(std::min<unsigned long long>(limit - done, 1u << 30));
+    const ssize_t n = ::copy_file_range(fd, nullptr, out, nullptr, want, 0);
+    if (n > 0) {
+      done += static_cast<unsigned long long>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                             errno == EOPNOTSUPP || errno == EBADF)) {
+      kernelCopy = false;
+    } else {
+      const std::string why = errnoText();
+      discard();
+      throw FileError(errno == ENOSPC || errno == EDQUOT ? target_ : source, why);
     }
   }
-  const bool failed = std::ferror(in);
-  std::fclose(in);
-  if (failed) throw FileError(source, "cannot read: " + errnoText());
+  if (kernelCopy) {
+    length_ += done;
+    startWriteback();
+    // The stream must write on at the new end of the file.
+    if (std::fseek(f_, 0, SEEK_END) != 0) {
+      const std::string why = errnoText();
+      discard();
+      throw FileError(target_, "cannot write: " + why);
+    }
+    return done;
+  }
+  std::vector<char> buf(1 << 16);
+  while (done < limit) {
+    const size_t want = static_cast<size_t>(std::min<unsigned long long>(limit - done, buf.size()));
+    const ssize_t n = ::read(fd, buf.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(source, "cannot read: " + errnoText());
+    if (n == 0) break;
+    write(buf.data(), static_cast<size_t>(n));
+    done += static_cast<unsigned long long>(n);
+  }
+  return done;
+}
+
+void AtomicFileWriter::overwriteAt(unsigned long long offset, std::string_view bytes) {
+  if (!f_) throw FileError(target_, "the file is already closed");
+  if (std::fflush(f_) != 0 ||
+      ::pwrite(::fileno(f_), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+          static_cast<ssize_t>(bytes.size())) {
+    const std::string why = errnoText();
+    discard();
+    throw FileError(target_, "cannot write: " + why);
+  }
 }
 
 void AtomicFileWriter::commit() {

@@ -56,6 +56,12 @@ class AtomicFileWriter {
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
   // Appends the whole content of another file.
   void append(const std::filesystem::path& source);
+  // Appends at most `limit` bytes of an open file from its current position, copied
+  // inside the kernel where it can; returns the number of bytes appended.
+  unsigned long long appendFrom(int fd, const std::filesystem::path& source,
+                                unsigned long long limit);
+  // Replaces bytes already written (a header whose content is known only later).
+  void overwriteAt(unsigned long long offset, std::string_view bytes);
   // Bytes written so far.
   unsigned long long length() const { return length_; }
   void commit();
@@ -64,6 +70,7 @@ class AtomicFileWriter {
   const std::filesystem::path& temporary() const { return temp_; }
 
  private:
+  void startWriteback();
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::FILE* f_ = nullptr;
