@@ -44,7 +44,8 @@ std::optional<std::filesystem::path> CliDialogs::chooseFile(const FileDialogRequ
 }
 
 void CliDialogs::progress(int done, int total, const std::string& what) {
-  if (!::isatty(STDERR_FILENO)) return;
+  static const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  if (!terminal) return;
   std::cerr << '\r' << done << '/' << total << ' ' << what << "\x1b[K" << std::flush;
   if (done >= total) std::cerr << '\n';
 }
