@@ -51,13 +51,17 @@ bool driveReadable(const QString& root) {
   return !root.isEmpty() && info.isDir() && info.isReadable();
 }
 
+void showFolderTree(QTreeView* view, QFileSystemModel* model) {
+  model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  model->setRootPath(QStringLiteral("/"));
+  view->setModel(model);
+  view->setHeaderHidden(true);
+  for (int col = 1; col < model->columnCount(); ++col) view->hideColumn(col);
+  view->setRootIndex(model->index(QStringLiteral("/")));
+}
+
 DirTree::DirTree(QTreeView* view) : view_(view), model_(new QFileSystemModel(view)) {
-  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  model_->setRootPath(QStringLiteral("/"));
-  view_->setModel(model_);
-  view_->setHeaderHidden(true);
-  for (int col = 1; col < model_->columnCount(); ++col) view_->hideColumn(col);
-  view_->setRootIndex(model_->index(QStringLiteral("/")));
+  showFolderTree(view_, model_);
   // Rows of the folders above the current one arrive in the background, in any
   // order, and push it out of view; follow it until the user goes elsewhere.
   QObject::connect(model_, &QFileSystemModel::directoryLoaded, view_, [this](const QString& path) {

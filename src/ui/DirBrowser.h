@@ -18,6 +18,10 @@ void showDriveOf(QComboBox* box, const QString& dir);
 // False for a drive that cannot be read now.
 bool driveReadable(const QString& root);
 
+// Makes `view` show `model` as a tree over the whole file system from the root,
+// folders only, names only.
+void showFolderTree(QTreeView* view, QFileSystemModel* model);
+
 // A directory tree over the whole file system, folders only, names only.
 class DirTree {
  public:

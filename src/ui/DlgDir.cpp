@@ -2,14 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <cerrno>
 #include <cstring>
 
 #include "core/dir_picker.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
@@ -21,37 +20,22 @@ QString& lastConfirmed() {
   return dir;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* b = new QPushButton(QString::fromLatin1(text), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(geometry);
-  return b;
-}
-
 }  // namespace
 
 DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
                const std::string& tag, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui_(dialogs),
-      tag_(tag) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly), ui_(dialogs), tag_(tag) {
   setObjectName("DlgDir");
   setWindowTitle(QStringLiteral("Select Directory"));
   setModal(true);
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this);
 
-  Dir1 = new QTreeView(this);
-  Dir1->setObjectName("Dir1");
-  Dir1->setGeometry(8, 8, 264, 232);
+  Dir1 = place<QTreeView>(this, "Dir1", {8, 8, 264, 232});
   tree_ = std::make_unique<DirTree>(Dir1);
-  Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24});
-  Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});
-  Command1 = button(this, "Command1", "Cancel", {192, 248, 80, 24});
   // Enter confirms and Escape cancels, wherever the focus is.
-  Command3->setAutoDefault(false);
-  Command1->setAutoDefault(false);
+  Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24}, AutoDefault::Off);
+  Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});
+  Command1 = button(this, "Command1", "Cancel", {192, 248, 80, 24}, AutoDefault::Off);
   Command2->setDefault(true);
   connect(Command3, &QPushButton::clicked, this, [this] { onNewDir(); });
   connect(Command2, &QPushButton::clicked, this, [this] { onOkay(); });
@@ -60,8 +44,7 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
 
   if (!tree_->setDirectory(fromPath(initialDir)) && !tree_->setDirectory(lastConfirmed()))
     tree_->setDirectory(QDir::homePath());
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  centreOnScreen(this);
 }
 
 DlgDir::~DlgDir() = default;

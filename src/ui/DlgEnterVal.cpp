@@ -3,32 +3,12 @@
 #include <QRegularExpressionValidator>
 
 #include "core/value_prompt.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
-namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* l = place<QLabel>(parent, name, geometry);
-  l->setText(text);
-  return l;
-}
-
-}  // namespace
 
 DlgEnterVal::DlgEnterVal(const UserDialogs::ValuePrompt& p, UserDialogs& messages, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      messages_(messages),
-      limit_(p.limit) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly), messages_(messages), limit_(p.limit) {
   setObjectName("DlgEnterVal");
   setWindowTitle(qs(kValuePromptTitle));
   setModal(true);
@@ -46,10 +26,8 @@ DlgEnterVal::DlgEnterVal(const UserDialogs::ValuePrompt& p, UserDialogs& message
   // Digits only: a typed or pasted letter never reaches the box.
   tValue->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), tValue));
-  Command2 = place<QPushButton>(this, "Command2", {8, 114, 120, 24});
-  Command2->setText(QStringLiteral("Cancel"));
-  Command1 = place<QPushButton>(this, "Command1", {144, 114, 128, 24});
-  Command1->setText(QStringLiteral("Okay"));
+  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 114, 120, 24});
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {144, 114, 128, 24});
   Command1->setDefault(true);  // Enter; Escape cancels as in every dialog
   setFixedSize(280, 146);
 

@@ -1,33 +1,22 @@
 #include "ui/FrmAbout.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include "core/startup.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 const QString kHomepage = QStringLiteral("https://quarvel.example.org/");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setGeometry(geometry);
-  return l;
-}
-
 }  // namespace
 
-FrmAbout::FrmAbout(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
+FrmAbout::FrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | kTitleAndClose) {
   setObjectName("FrmAbout");
   setWindowTitle(QStringLiteral("About"));
   setModal(true);
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+  const QFont f = useCompactFont(this);
   const QIcon icon = owner ? owner->windowIcon() : QApplication::windowIcon();
   setWindowIcon(icon);
 
@@ -60,15 +49,12 @@ FrmAbout::FrmAbout(QWidget* owner)
                                       "contributing authors."),
                        {12, 96, 336, 44});
   read->setWordWrap(true);
-  Command1 = new QPushButton(QStringLiteral("Okay"), this);
-  Command1->setObjectName("Command1");
-  Command1->setGeometry(268, 148, 80, 24);
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {268, 148, 80, 24});
   Command1->setDefault(true);
   connect(Command1, &QPushButton::clicked, this, [this] { accept(); });
 
   setFixedSize(360, 180);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  centreOnScreen(this);
 }
 
 }  // namespace quarvel::ui

@@ -1,10 +1,9 @@
 #include "ui/FrmLoading.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "core/startup.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
@@ -34,8 +33,7 @@ void shadowedText(QWidget* parent, const char* front, const char* back, const QS
 
 }  // namespace
 
-FrmLoading::FrmLoading()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+FrmLoading::FrmLoading() : QWidget(nullptr, Qt::Window | kTitleOnly) {
   setObjectName("FrmLoading");
   setWindowTitle(QStringLiteral("Quarvel"));
   setFixedSize(292, 69);
@@ -52,12 +50,9 @@ FrmLoading::FrmLoading()
                QStringLiteral("(") + QString::fromStdString(kVersionText) + QStringLiteral(")"),
                version, QPoint(150, 14));
 
-  lblloading_ = new QLabel(QStringLiteral("Loading..."), this);
-  lblloading_->setObjectName("lblloading");
-  lblloading_->setGeometry(10, 42, 272, 18);
+  lblloading_ = label(this, "lblloading", QStringLiteral("Loading..."), {10, 42, 272, 18});
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  centreOnScreen(this);
 }
 
 void FrmLoading::setProgressText(const QString& text) { lblloading_->setText(text); }

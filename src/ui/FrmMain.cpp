@@ -4,81 +4,33 @@
 #include <QCloseEvent>
 #include <QFileSystemModel>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QMenuBar>
-#include <QScreen>
 #include <QValidator>
 
 #include "build/emulator.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "ui/CartUsageBar.h"
+#include "ui/DirBrowser.h"
 #include "ui/FrmLoading.h"
 #include "ui/FrmSplitter.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 const QString kNotYet = QStringLiteral("Not available yet");
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
 // A caption at the rectangle's left and the named control right after it.
 template <typename W>
 W* captioned(QWidget* parent, const char* captionName, const QString& caption, const char* name,
              QRect control) {
-  auto* l = place<QLabel>(parent, captionName, control);
-  l->setText(caption);
+  QLabel* l = label(parent, captionName, caption, control);
   l->adjustSize();
   l->move(control.x(), control.y() + (control.height() - l->height()) / 2);
   control.moveLeft(control.x() + l->width() + 3);
   return place<W>(parent, name, control);
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* l = place<QLabel>(parent, name, geometry);
-  l->setText(text);
-  return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(text);
-  return b;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* b = place<QCheckBox>(parent, name, geometry);
-  b->setText(text);
-  return b;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-  auto* g = place<QGroupBox>(parent, name, geometry);
-  g->setTitle(title);
-  return g;
-}
-
-QAction* action(QMenu* menu, const char* name, const QString& text) {
-  QAction* a = menu->addAction(text);
-  a->setObjectName(QString::fromLatin1(name));
-  return a;
-}
-
-QMenu* submenu(QMenu* menu, const char* name, const QString& title) {
-  QMenu* m = menu->addMenu(title);
-  m->setObjectName(QString::fromLatin1(name));
-  m->setToolTipsVisible(true);
-  return m;
 }
 
 // The follow box takes decimal digits only; anything else typed or pasted is dropped.
@@ -106,20 +58,14 @@ class DigitsValidator : public QValidator {
 }  // namespace
 
 FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      s_(session),
-      ui_(dialogs) {
+    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
   // The layout is the designed one at a compact font, the same on every desktop.
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this);
 
   buildMenus();
-  auto* c = new QWidget(this);
-  c->setObjectName("centralWidget");
+  auto* c = named<QWidget>(this, "centralWidget");
   setCentralWidget(c);
   buildBrowser(c);
   buildList(c);
@@ -127,8 +73,7 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   buildFrames(c);
 
   setFixedSize(644, 325);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  centreOnScreen(this);
 }
 
 FrmMain::~FrmMain() = default;
@@ -144,9 +89,7 @@ void FrmMain::notYetAvailable(QAction* a) {
 }
 
 void FrmMain::buildMenus() {
-  m_file = menuBar()->addMenu(QStringLiteral("&File"));
-  m_file->setObjectName("m_file");
-  m_file->setToolTipsVisible(true);
+  m_file = submenu(menuBar(), "m_file", QStringLiteral("&File"), ToolTips::Shown);
   m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
   m_file->addSeparator();
@@ -159,31 +102,27 @@ void FrmMain::buildMenus() {
   connect(m_save, &QAction::triggered, this, [this] { onSaveProject(); });
   connect(m_exit, &QAction::triggered, this, [this] { close(); });
 
-  m_tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-  m_tools->setObjectName("m_tools");
-  m_tools->setToolTipsVisible(true);
+  m_tools = submenu(menuBar(), "m_tools", QStringLiteral("&Tools"), ToolTips::Shown);
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
   QAction* romsplit = action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter"));
   connect(romsplit, &QAction::triggered, this,
           [this] { guarded([this] { FrmSplitter::showWindow(s_.paths, ui_); }); });
   connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
           this, [this] { guarded([this] { showSaveManager(); }); });
-  QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"));
+  QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"), ToolTips::Shown);
   m_seperator = action(pogo, "m_seperator", QStringLiteral("ROM Separator"));
   m_extrenamer = action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer"));
-  QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"));
+  QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"), ToolTips::Shown);
   m_runemu = action(qrun, "m_runemu", QStringLiteral("Run Emulator"));
   m_runflash = action(qrun, "m_runflash", QStringLiteral("Run Flashing Program"));
 
   // The three pop-up menus never join the menu bar.
-  m_list1 = new QMenu(this);
-  m_list1->setObjectName("m_list1");
-  m_list1->setToolTipsVisible(true);
+  m_list1 = popupMenu(this, "m_list1", QString(), ToolTips::Shown);
   m_selectedall = action(m_list1, "m_selectedall", QStringLiteral("Select All"));
   m_runrenamingscript =
       action(m_list1, "m_runrenamingscript", QStringLiteral("Run renaming script"));
   m_delete = action(m_list1, "m_delete", QStringLiteral("Delete"));
-  QMenu* move = submenu(m_list1, "m_move", QStringLiteral("Move"));
+  QMenu* move = submenu(m_list1, "m_move", QStringLiteral("Move"), ToolTips::Shown);
   m_move_up = action(move, "m_move_up", QStringLiteral("Up"));
   m_move_down = action(move, "m_move_down", QStringLiteral("Down"));
   connect(m_selectedall, &QAction::triggered, this, [this] { selectAll(); });
@@ -193,9 +132,7 @@ void FrmMain::buildMenus() {
 
   buildRenamingMenu();
 
-  m_build = new QMenu(QStringLiteral("Build"), this);
-  m_build->setObjectName("m_build");
-  m_build->setToolTipsVisible(true);
+  m_build = popupMenu(this, "m_build", QStringLiteral("Build"), ToolTips::Shown);
   m_buildv8 = action(m_build, "m_buildv8", QStringLiteral("Build PocketNES ROM (v8)"));
   m_buildpogones = action(m_build, "m_buildpogones", QStringLiteral("Build PogoNES Directory"));
   connect(m_buildv8, &QAction::triggered, this, [this] { Command6->click(); });
@@ -216,14 +153,11 @@ void FrmMain::buildBrowser(QWidget* c) {
   connect(Drive1, &QComboBox::activated, this,
           [this](int i) { guarded([&] { onDriveChange(Drive1->itemData(i).toString()); }); });
 
+  // The tool windows' folder tree; this browser keeps its own model, as it moves
+  // through the tree its own way.
   dirModel_ = new QFileSystemModel(this);
-  dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  dirModel_->setRootPath(QStringLiteral("/"));
   Dir1 = place<QTreeView>(c, "Dir1", {4, 42, 140, 206});
-  Dir1->setModel(dirModel_);
-  Dir1->setHeaderHidden(true);
-  for (int col = 1; col < dirModel_->columnCount(); ++col) Dir1->hideColumn(col);
-  Dir1->setRootIndex(dirModel_->index(QStringLiteral("/")));
+  showFolderTree(Dir1, dirModel_);
   Dir1->hide();
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { guarded([this] { onDirChange(); }); });
@@ -340,9 +274,7 @@ void FrmMain::buildFrames(QWidget* c) {
   lnum->setText(QStringLiteral("0"));
   Label8 = label(info, "Label8", QStringLiteral("0mBit"), {6, 33, 64, 16});
   lblgrbyte = label(info, "lblgrbyte", QStringLiteral("0mByte"), {70, 33, 72, 16});
-  pCart = new CartUsageBar(info);
-  pCart->setObjectName("pCart");
-  pCart->setGeometry(6, 52, 134, 12);
+  pCart = place<CartUsageBar>(info, "pCart", {6, 52, 134, 12});
   pCart->setToolTip(QStringLiteral("Used Cart Space"));
 
   QGroupBox* opts = frame(c, "frameGlobalOptionEditor", QStringLiteral("Global Option Editor"),
@@ -358,8 +290,7 @@ void FrmMain::buildFrames(QWidget* c) {
 
   QGroupBox* rom =
       frame(c, "framePocketNESROMFile", QStringLiteral("PocketNES ROM File"), {344, 242, 296, 34});
-  fpnes = place<QLineEdit>(rom, "fpnes", {6, 14, 260, 17});
-  fpnes->setReadOnly(true);
+  fpnes = readOnlyEdit(rom, "fpnes", {6, 14, 260, 17});
   Command15 = button(rom, "Command15", QStringLiteral("..."), {268, 13, 22, 19});
   pStatus = place<QProgressBar>(rom, "pStatus", {6, 14, 260, 17});
   pStatus->setTextVisible(false);

@@ -107,7 +107,6 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 
   // Browser and adding.
   void onDirButton();
-  void fillDrives();
   void onDriveChange(const QString& root);
   void setBrowserDir(const QString& dir);
   void onDirChange();
@@ -117,8 +116,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 
   // The "Hacks" page: the game list, the codes tree and its ticks (FrmMainCodes.cpp).
   void buildHacksPage(QWidget* page);
-  void onGameClick(bool byUser);          // Click of gg1
-  void selectGameRow(int row);            // selects a row of gg1 as a click would
+  void onGameClick(bool byUser);            // Click of gg1
+  void selectGameRow(int row);              // selects a row of gg1 as a click would
   void onNodeCheck(QTreeWidgetItem* item);  // NodeCheck of lHacks
   void drawCodesTree();
   void setgg(int slot);
@@ -169,9 +168,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   UserDialogs& ui_;
   std::unique_ptr<FrmLoading> loading_;
 
-  bool panelLoading_ = false;  // a selection is filling the panel; edits are not stored
-  bool followGuard_ = false;   // one follow box is being set by the other's handler
-  bool treeGuard_ = false;     // the codes tree is being drawn; its tick events are ours
+  bool panelLoading_ = false;   // a selection is filling the panel; edits are not stored
+  bool followGuard_ = false;    // one follow box is being set by the other's handler
+  bool treeGuard_ = false;      // the codes tree is being drawn; its tick events are ours
   codes::CodesTree codesTree_;  // the tree lHacks shows, for the current ROM's game
   int busy_ = 0;
   QString browserDir_;

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QStorageInfo>
 #include <QUrl>
 
 #include "romlist/intake.h"
+#include "ui/DirBrowser.h"
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
 
@@ -14,34 +14,15 @@ namespace quarvel::ui {
 
 void FrmMain::onDirButton() {
   const bool showFiles = Command2->text() == QStringLiteral("Files");
-  if (!showFiles) fillDrives();  // a stick plugged in since the last look shows up
+  if (!showFiles) fillDriveList(Drive1);  // a stick plugged in since the last look shows up
   File1->setVisible(showFiles);
   Dir1->setVisible(!showFiles);
   Drive1->setVisible(!showFiles);
   Command2->setText(showFiles ? QStringLiteral("Dir") : QStringLiteral("Files"));
 }
 
-void FrmMain::fillDrives() {
-  // Mounted file systems stand for drives; the root comes first.
-  const QString chosen = Drive1->currentData().toString();
-  Drive1->clear();
-  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-    if (!v.isValid() || !v.isReady()) continue;
-    const QString root = v.rootPath();
-    const QString name = v.displayName() == root
-                             ? root
-                             : root + QStringLiteral("  [") + v.displayName() + QLatin1Char(']');
-    if (root == QStringLiteral("/"))
-      Drive1->insertItem(0, name, root);
-    else
-      Drive1->addItem(name, root);
-  }
-  const int keep = Drive1->findData(chosen);
-  if (keep >= 0) Drive1->setCurrentIndex(keep);
-}
-
 void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
-  fillDrives();
+  fillDriveList(Drive1);
   if (browserDir_.isEmpty()) setBrowserDir(QDir::currentPath());
   if (!drive.empty()) {
     const QString root = fromPath(drive);
@@ -58,8 +39,7 @@ void FrmMain::setFilePattern(const std::string& pattern) { filePattern_ = fromPa
 void FrmMain::refreshBrowser() { onDirChange(); }
 
 void FrmMain::onDriveChange(const QString& root) {
-  const QFileInfo info(root);
-  if (root.isEmpty() || !info.isDir() || !info.isReadable()) {
+  if (!driveReadable(root)) {
     ui_.message("Drive appears to not be connected.");
     return;
   }

@@ -9,20 +9,12 @@
 #include "core/codepage.h"
 #include "core/files.h"
 #include "ui/FrmMain.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QString fromCp1252(std::string_view s) { return qs(cp1252ToUtf8(s)); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
 
 Qt::CheckState checkState(bool ticked) { return ticked ? Qt::Checked : Qt::Unchecked; }
 
@@ -48,8 +40,7 @@ QTreeWidgetItem* treeItem(const codes::CodeNode& node) {
 }  // namespace
 
 void FrmMain::buildHacksPage(QWidget* h) {
-  lblGameCount = place<QLabel>(h, "lblGameCount", {4, 2, 140, 14});
-  lblGameCount->setText(QStringLiteral("Games"));
+  lblGameCount = label(h, "lblGameCount", QStringLiteral("Games"), {4, 2, 140, 14});
   lblAvilCodes = place<QLabel>(h, "lblAvilCodes", {146, 2, 142, 14});
   lblAvilCodes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblNoCodes = place<QLabel>(h, "lblNoCodes", {4, 16, 284, 14});

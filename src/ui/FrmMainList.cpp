@@ -8,11 +8,10 @@
 #include "romlist/stats.h"
 #include "ui/CartUsageBar.h"
 #include "ui/FrmMain.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A row shows the whole stored title, padding included.
 QString rowText(const RomEntry& e) { return qs(cp1252ToUtf8(e.Title.str())); }

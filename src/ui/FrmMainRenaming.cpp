@@ -9,21 +9,10 @@
 #include "renaming/script.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmRScript.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
-
-QAction* action(QMenu* menu, const char* name, const QString& text) {
-  QAction* a = menu->addAction(text);
-  a->setObjectName(QString::fromLatin1(name));
-  return a;
-}
-
-QMenu* submenu(QMenu* menu, const char* name, const QString& title) {
-  QMenu* m = menu->addMenu(title);
-  m->setObjectName(QString::fromLatin1(name));
-  return m;
-}
 
 // A row of the hidden sorted list: titles in the user's locale order without
 // regard to case; equal titles keep their slot order, so no entry is lost or
@@ -48,8 +37,7 @@ class SortItem : public QListWidgetItem {
 
 void FrmMain::buildRenamingMenu() {
   using renaming::Command;
-  m_renaming = new QMenu(QStringLiteral("Renaming"), this);
-  m_renaming->setObjectName("m_renaming");
+  m_renaming = popupMenu(this, "m_renaming", QStringLiteral("Renaming"));
   const auto item = [this](QMenu* menu, const char* name, const char* text, Command c) {
     connect(action(menu, name, QString::fromLatin1(text)), &QAction::triggered, this,
             [this, c] { renameAll(c); });

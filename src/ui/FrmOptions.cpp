@@ -1,6 +1,6 @@
 #include "ui/FrmOptions.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPalette>
@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/options_form.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
@@ -21,28 +22,7 @@ const QColor kWhite(255, 255, 255);
 // the .exe entry stays for Windows programs run through an emulation layer.
 const char* const kProgramFilter = "All files (*)|*|Executable files (*.exe)|*.exe";
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
-
-template <typename W>
-W* named(QWidget* parent, const char* name) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
-template <typename W>
-W* captioned(QWidget* parent, const char* name, const QString& text) {
-  W* w = named<W>(parent, name);
-  w->setText(text);
-  return w;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const QString& title) {
-  auto* g = named<QGroupBox>(parent, name);
-  g->setTitle(title);
-  return g;
-}
 
 // A short text box beside its caption: the mark, the separator and the cart size.
 QLineEdit* shortBox(QWidget* parent, const char* name) {
@@ -56,7 +36,7 @@ QLineEdit* shortBox(QWidget* parent, const char* name) {
 FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& runner,
                        QWidget* parent)
     // No title-bar buttons: the dialog closes through "Done" or "Cancel" only.
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Dialog | kTitleOnly),
       s_(session),
       ui_(dialogs),
       runner_(runner),
@@ -64,9 +44,7 @@ FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& ru
   setObjectName("FrmOptions");
   setWindowTitle(QStringLiteral("Options"));
   setModal(true);
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this);
   buildControls();
   setFixedSize(sizeHint().expandedTo(QSize(479, 334)));
   load();
@@ -77,16 +55,16 @@ void FrmOptions::buildControls() {
   // desktop's font; the window keeps at least its designed size.
   auto* programs = new QGridLayout;
   programs->setVerticalSpacing(2);
-  cEmu = captioned<QCheckBox>(this, "cEmu", QStringLiteral("Start emulator after build"));
+  cEmu = withText<QCheckBox>(this, "cEmu", QStringLiteral("Start emulator after build"));
   tEmu = named<QLineEdit>(this, "tEmu");
-  Command2 = captioned<QPushButton>(this, "Command2", QStringLiteral("..."));
-  Label3 = captioned<QLabel>(this, "Label3", QStringLiteral("Execution Arguments:"));
+  Command2 = withText<QPushButton>(this, "Command2", QStringLiteral("..."));
+  Label3 = withText<QLabel>(this, "Label3", QStringLiteral("Execution Arguments:"));
   tArgu1 = named<QLineEdit>(this, "tArgu1");
   cFlash =
-      captioned<QCheckBox>(this, "cFlash", QStringLiteral("Start flashing software after build"));
+      withText<QCheckBox>(this, "cFlash", QStringLiteral("Start flashing software after build"));
   tFlash = named<QLineEdit>(this, "tFlash");
-  Command4 = captioned<QPushButton>(this, "Command4", QStringLiteral("..."));
-  Label4 = captioned<QLabel>(this, "Label4", QStringLiteral("Execution Arguments:"));
+  Command4 = withText<QPushButton>(this, "Command4", QStringLiteral("..."));
+  Label4 = withText<QLabel>(this, "Label4", QStringLiteral("Execution Arguments:"));
   tArgu2 = named<QLineEdit>(this, "tArgu2");
   int row = 0;
   for (auto [box, path, choose, label, args] :
@@ -105,15 +83,15 @@ void FrmOptions::buildControls() {
   tFlash->setReadOnly(true);
 
   auto* size = new QHBoxLayout;
-  Label1 = captioned<QLabel>(this, "Label1", QStringLiteral("Flash Cart Size"));
+  Label1 = withText<QLabel>(this, "Label1", QStringLiteral("Flash Cart Size"));
   tsize = shortBox(this, "tsize");
-  Label2 = captioned<QLabel>(this, "Label2", QStringLiteral("MBit"));
+  Label2 = withText<QLabel>(this, "Label2", QStringLiteral("MBit"));
   size->addWidget(Label1);
   size->addWidget(tsize);
   size->addWidget(Label2);
   size->addStretch();
-  cWarn = captioned<QCheckBox>(this, "cWarn", QStringLiteral("Warn if this size is exceeded"));
-  cPad = captioned<QCheckBox>(this, "cPad", QStringLiteral("Pad ROM"));
+  cWarn = withText<QCheckBox>(this, "cWarn", QStringLiteral("Warn if this size is exceeded"));
+  cPad = withText<QCheckBox>(this, "cPad", QStringLiteral("Pad ROM"));
   auto* left = new QVBoxLayout;
   left->addLayout(programs);
   left->addSpacing(4);
@@ -125,13 +103,13 @@ void FrmOptions::buildControls() {
 
   // Marks and numbering, on the right.
   Frame2 = frame(this, "Frame2", QStringLiteral("Mark roms smaller than 192kb"));
-  oMark1 = captioned<QRadioButton>(Frame2, "oMark1", QStringLiteral("Add mark before title"));
-  oMark2 = captioned<QRadioButton>(Frame2, "oMark2", QStringLiteral("Add mark after title"));
+  oMark1 = withText<QRadioButton>(Frame2, "oMark1", QStringLiteral("Add mark before title"));
+  oMark2 = withText<QRadioButton>(Frame2, "oMark2", QStringLiteral("Add mark after title"));
   oMark3 =
-      captioned<QRadioButton>(Frame2, "oMark3", QStringLiteral("Add mark as very last character"));
+      withText<QRadioButton>(Frame2, "oMark3", QStringLiteral("Add mark as very last character"));
   oMark2->setChecked(true);
-  Label5 = captioned<QLabel>(Frame2, "Label5",
-                             QStringLiteral("Character(s) you wish to use\nas a mark."));
+  Label5 = withText<QLabel>(Frame2, "Label5",
+                            QStringLiteral("Character(s) you wish to use\nas a mark."));
   tMark = shortBox(Frame2, "tMark");
   tMark->setText(QStringLiteral(" *"));
   auto* mark = new QGridLayout(Frame2);
@@ -144,10 +122,10 @@ void FrmOptions::buildControls() {
   mark->addWidget(tMark, 3, 1);
 
   Frame3 = frame(this, "Frame3", QStringLiteral("Numbering options"));
-  cNumPreFix = captioned<QCheckBox>(Frame3, "cNumPreFix",
-                                    QStringLiteral("Prefix numbers with appropriate amount of 0s"));
-  lblblah = captioned<QLabel>(Frame3, "lblblah",
-                              QStringLiteral("Seperator to use between numbers and rom's name"));
+  cNumPreFix = withText<QCheckBox>(Frame3, "cNumPreFix",
+                                   QStringLiteral("Prefix numbers with appropriate amount of 0s"));
+  lblblah = withText<QLabel>(Frame3, "lblblah",
+                             QStringLiteral("Seperator to use between numbers and rom's name"));
   lblblah->setWordWrap(true);
   tNumSep = shortBox(Frame3, "tNumSep");
   auto* numbering = new QGridLayout(Frame3);
@@ -179,24 +157,24 @@ void FrmOptions::buildControls() {
       {&cPBad, "cPBad", "Prompt about adding [b], [o], and unknown ROMs", 2, 0},
       {&cGNCode, "cGNCode", "Give ROM it's proper GoodNES codes", 2, 1}};
   for (const auto& [box, name, caption, r, c] : addingBoxes) {
-    *box = captioned<QCheckBox>(Frame4, name, QString::fromLatin1(caption));
+    *box = withText<QCheckBox>(Frame4, name, QString::fromLatin1(caption));
     adding->addWidget(*box, r, c);
   }
   adding->setColumnStretch(1, 1);
 
-  cErrorMSG = captioned<QCheckBox>(
+  cErrorMSG = withText<QCheckBox>(
       this, "cErrorMSG",
       QStringLiteral("Disable missing file/directory error messages on start up"));
   // Stored and read back, but no other part of the program uses it: shown, it
   // would promise a warning that never comes.
-  cMapper = captioned<QCheckBox>(
+  cMapper = withText<QCheckBox>(
       this, "cMapper", QStringLiteral("Warn if game's mapper is not in supported mapper list"));
   cMapper->hide();
 
   Command5 =
-      captioned<QPushButton>(this, "Command5", QStringLiteral("Associations with .QVR files."));
-  Command1 = captioned<QPushButton>(this, "Command1", QStringLiteral("Done"));
-  Command3 = captioned<QPushButton>(this, "Command3", QStringLiteral("Cancel"));
+      withText<QPushButton>(this, "Command5", QStringLiteral("Associations with .QVR files."));
+  Command1 = withText<QPushButton>(this, "Command1", QStringLiteral("Done"));
+  Command3 = withText<QPushButton>(this, "Command3", QStringLiteral("Cancel"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Command5);
   buttons->addStretch();

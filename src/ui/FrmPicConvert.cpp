@@ -5,41 +5,29 @@
 #include <QShowEvent>
 
 #include "ui/PictureLoader.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 
 FrmPicConvert::FrmPicConvert(UserDialogs& dialogs, std::filesystem::path source, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui_(dialogs),
-      PicConvertSource(std::move(source)) {
+    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs), PicConvertSource(std::move(source)) {
   setObjectName("FrmPicConvert");
   setWindowTitle(QStringLiteral("Picture is Converting..."));
-  if (owner) setWindowIcon(owner->windowIcon());
+  useOwnerIcon(this, owner);
   // The layout is the designed one at a compact font, as the main window's.
-  QFont f = font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this, font());
 
-  pic = new QLabel(this);
-  pic->setObjectName("pic");
-  pic->setGeometry(8, 8, splash::kWidth, splash::kHeight);
+  pic = place<QLabel>(this, "pic", {8, 8, splash::kWidth, splash::kHeight});
   pic->setStyleSheet(QStringLiteral("background: black;"));
 
   // Only its size matters: the loaded picture's natural size in pixels.
-  Bpic = new QLabel(this);
-  Bpic->setObjectName("Bpic");
+  Bpic = named<QLabel>(this, "Bpic");
   Bpic->setStyleSheet(QStringLiteral("background: black;"));
   Bpic->hide();
 
-  Label1 = new QLabel(QStringLiteral("Currently Converting:"), this);
-  Label1->setObjectName("Label1");
-  Label1->setGeometry(8, 172, 200, 16);
-  lblfname = new QLabel(this);
-  lblfname->setObjectName("lblfname");
-  lblfname->setGeometry(8, 188, 240, 16);
-  lblper = new QLabel(QStringLiteral("0%"), this);
-  lblper->setObjectName("lblper");
-  lblper->setGeometry(188, 172, 60, 16);
+  Label1 = label(this, "Label1", QStringLiteral("Currently Converting:"), {8, 172, 200, 16});
+  lblfname = place<QLabel>(this, "lblfname", {8, 188, 240, 16});
+  lblper = label(this, "lblper", QStringLiteral("0%"), {188, 172, 60, 16});
   lblper->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   setFixedSize(256, 210);

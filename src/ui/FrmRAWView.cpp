@@ -5,40 +5,29 @@
 
 #include "splash/viewer.h"
 #include "ui/PictureLoader.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 
 FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(dialogs) {
+    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs) {
   setObjectName("FrmRAWView");
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);
-  if (owner) setWindowIcon(owner->windowIcon());
+  useOwnerIcon(this, owner);
   // The layout is the designed one at a compact font, as the main window's.
-  QFont f = font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this, font());
 
-  pRaw = new QLabel(this);
-  pRaw->setObjectName("pRaw");
-  pRaw->setGeometry(8, 8, splash::kWidth, splash::kHeight);
+  pRaw = place<QLabel>(this, "pRaw", {8, 8, splash::kWidth, splash::kHeight});
   pRaw->setStyleSheet(QStringLiteral("background: black;"));
 
-  auto button = [this](const char* name, const QString& text, int x) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, 174, 78, 23);
-    return b;
-  };
-  Command1 = button("Command1", QStringLiteral("Open File"), 8);
-  Command3 = button("Command3", QStringLiteral("Save as .bmp"), 89);
-  Command2 = button("Command2", QStringLiteral("Cancel"), 170);
+  Command1 = button(this, "Command1", QStringLiteral("Open File"), {8, 174, 78, 23});
+  Command3 = button(this, "Command3", QStringLiteral("Save as .bmp"), {89, 174, 78, 23});
+  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {170, 174, 78, 23});
   // Nothing to save until a file has been opened.
   Command3->setEnabled(false);
 
-  lblloading = new QLabel(this);
-  lblloading->setObjectName("lblloading");
-  lblloading->setGeometry(8, 202, 240, 18);
+  lblloading = place<QLabel>(this, "lblloading", {8, 202, 240, 18});
   lblloading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   QFont bold = lblloading->font();
   bold.setBold(true);
@@ -57,9 +46,7 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   setFixedSize(256, 228);
 }
 
-void FrmRAWView::setStatus(const std::string& text) {
-  lblloading->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-}
+void FrmRAWView::setStatus(const std::string& text) { lblloading->setText(qs(text)); }
 
 void FrmRAWView::onOpen() {
   splash::openRawView(

@@ -1,51 +1,26 @@
 #include "ui/FrmRScript.h"
 
-#include <QGroupBox>
-
 #include "core/codepage.h"
 #include "core/files.h"
 #include "renaming/script.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
-namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(text);
-  return b;
-}
-
-}  // namespace
 
 FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | kTitleAndClose),
       file_(std::move(scriptFile)),
       ui_(ui) {
   setObjectName("FrmRScript");
   setWindowTitle(QStringLiteral("Renaming Script Editor"));
-  if (parent) {
-    setWindowIcon(parent->windowIcon());
-    setFont(parent->font());
-  }
+  useOwnerIconAndFont(this, parent);
 
-  auto* commands = place<QGroupBox>(this, "frameCommandList", {6, 4, 160, 190});
-  commands->setTitle(QStringLiteral("Command List"));
+  auto* commands =
+      frame(this, "frameCommandList", QStringLiteral("Command List"), {6, 4, 160, 190});
   List1 = place<QListWidget>(commands, "List1", {8, 18, 144, 138});
   Command1 = button(commands, "Command1", QStringLiteral("add"), {8, 160, 144, 22});
 
-  auto* script = place<QGroupBox>(this, "frameYourScript", {172, 4, 162, 190});
-  script->setTitle(QStringLiteral("Your Script"));
+  auto* script = frame(this, "frameYourScript", QStringLiteral("Your Script"), {172, 4, 162, 190});
   List2 = place<QListWidget>(script, "List2", {8, 18, 146, 138});
   Command4 = button(script, "Command4", QStringLiteral("up"), {8, 160, 46, 22});
   Command5 = button(script, "Command5", QStringLiteral("down"), {58, 160, 46, 22});

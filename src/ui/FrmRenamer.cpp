@@ -1,47 +1,22 @@
 #include "ui/FrmRenamer.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QLabel>
 
 #include "pogotools/ext_renamer.h"
 #include "pogotools/file_list.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 const char* const kSection = "renamer_files";
 
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(QString::fromLatin1(text));
-  b->setAutoDefault(false);
-  return b;
-}
-
 }  // namespace
 
 FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      s_(session),
-      ui_(dialogs) {
-  setObjectName("FrmRenamer");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Mass Extention Renamer"));
-  if (owner) setWindowIcon(owner->windowIcon());
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
+  setUpToolWindow(this, owner, "FrmRenamer", QStringLiteral("Mass Extention Renamer"));
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
   Dir1 = place<QTreeView>(this, "Dir1", {8, 34, 170, 196});
@@ -54,13 +29,13 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   oCap->setChecked(true);
   oLCase = place<QRadioButton>(this, "oLCase", {112, 236, 100, 20});
   oLCase->setText(QStringLiteral("Lowercase"));
-  auto* note = place<QLabel>(this, "Label1", {8, 260, 356, 30});
-  note->setText(
-      QStringLiteral("This will change all extensions to .NES (not cased otherwise) so "
-                     "that they will be recognize by pogoshell."));
+  auto* note = label(this, "Label1",
+                     QStringLiteral("This will change all extensions to .NES (not cased "
+                                    "otherwise) so that they will be recognize by pogoshell."),
+                     {8, 260, 356, 30});
   note->setWordWrap(true);
-  Command1 = button(this, "Command1", "Rename all files", {160, 296, 116, 24});
-  Command2 = button(this, "Command2", "Close", {284, 296, 80, 24});
+  Command1 = button(this, "Command1", "Rename all files", {160, 296, 116, 24}, AutoDefault::Off);
+  Command2 = button(this, "Command2", "Close", {284, 296, 80, 24}, AutoDefault::Off);
 
   connect(Drive1, &QComboBox::activated, this, [this] { onDriveChange(); });
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -69,7 +44,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   connect(Command1, &QPushButton::clicked, this, [this] { onRename(); });
   connect(Command2, &QPushButton::clicked, this, [this] { close(); });
   setFixedSize(372, 328);
-  if (owner) move(owner->geometry().center() - rect().center());
+  centreOnOwner(this, owner);
 
   fillDriveList(Drive1);
   // Both keys first: applying the drive stores a new "dir".

@@ -1,48 +1,17 @@
 #include "ui/FrmSS8.h"
 
-#include <QApplication>
 #include <QFrame>
-#include <QGroupBox>
 #include <QShowEvent>
 
 #include "core/codepage.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 using saves::kDestination;
 using saves::kSource;
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(QString::fromLatin1(text));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry) {
-  auto* g = place<QGroupBox>(parent, name, geometry);
-  g->setTitle(QString::fromLatin1(title));
-  return g;
-}
-
-// The path boxes show a path that only browsing and the settings change.
-QLineEdit* pathBox(QWidget* parent, const char* name, QRect geometry) {
-  auto* t = place<QLineEdit>(parent, name, geometry);
-  t->setReadOnly(true);
-  return t;
-}
 
 // The selected line, or -1. A list can hold a current line that is not
 // selected (focus alone gives it one); that one does not count.
@@ -54,40 +23,32 @@ int selectedRow(const QListWidget* list) {
 }  // namespace
 
 FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ui_(dialogs),
-      m_(session, dialogs) {
-  setObjectName("FrmSS8");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Save State/SRAM Manager for PocketNES 8."));
-  if (owner) setWindowIcon(owner->windowIcon());
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose), ui_(dialogs), m_(session, dialogs) {
+  setUpToolWindow(this, owner, "FrmSS8",
+                  QStringLiteral("Save State/SRAM Manager for PocketNES 8."));
 
   QGroupBox* src = frame(this, "Frame1", "Source", {8, 4, 240, 292});
-  tSource = pathBox(src, "tSource", {8, 20, 192, 22});
-  Command2 = button(src, "Command2", "...", {204, 20, 28, 22});
-  Command1 = button(src, "Command1", "Load", {8, 46, 64, 24});
+  // The path boxes show a path that only browsing and the settings change.
+  tSource = readOnlyEdit(src, "tSource", {8, 20, 192, 22});
+  Command2 = button(src, "Command2", "...", {204, 20, 28, 22}, AutoDefault::Off);
+  Command1 = button(src, "Command1", "Load", {8, 46, 64, 24}, AutoDefault::Off);
   slist1 = place<QListWidget>(src, "slist1", {8, 74, 224, 124});
   List2 = place<QListWidget>(src, "List2", {8, 202, 224, 82});
 
-  Command3 = button(this, "Command3", ">>", {254, 122, 34, 28});
+  Command3 = button(this, "Command3", ">>", {254, 122, 34, 28}, AutoDefault::Off);
 
   QGroupBox* dst = frame(this, "Frame2", "Destination", {294, 4, 240, 292});
-  tDest = pathBox(dst, "tDest", {8, 20, 192, 22});
-  Command5 = button(dst, "Command5", "...", {204, 20, 28, 22});
-  Command6 = button(dst, "Command6", "Load", {8, 46, 64, 24});
-  Command7 = button(dst, "Command7", "Save", {76, 46, 64, 24});
+  tDest = readOnlyEdit(dst, "tDest", {8, 20, 192, 22});
+  Command5 = button(dst, "Command5", "...", {204, 20, 28, 22}, AutoDefault::Off);
+  Command6 = button(dst, "Command6", "Load", {8, 46, 64, 24}, AutoDefault::Off);
+  Command7 = button(dst, "Command7", "Save", {76, 46, 64, 24}, AutoDefault::Off);
   slist2 = place<QListWidget>(dst, "slist2", {8, 74, 176, 124});
-  Command8 = button(dst, "Command8", "Del", {188, 74, 44, 24});
-  Command9 = button(dst, "Command9", "up", {188, 102, 44, 24});
-  Command10 = button(dst, "Command10", "down", {188, 130, 44, 24});
+  Command8 = button(dst, "Command8", "Del", {188, 74, 44, 24}, AutoDefault::Off);
+  Command9 = button(dst, "Command9", "up", {188, 102, 44, 24}, AutoDefault::Off);
+  Command10 = button(dst, "Command10", "down", {188, 130, 44, 24}, AutoDefault::Off);
   List3 = place<QListWidget>(dst, "List3", {8, 202, 224, 82});
 
-  auto* heading = place<QLabel>(this, "Label1", {542, 10, 150, 20});
-  heading->setText(QStringLiteral("Dest. File Stats"));
+  auto* heading = label(this, "Label1", QStringLiteral("Dest. File Stats"), {542, 10, 150, 20});
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
@@ -95,7 +56,7 @@ FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
   heading->setAlignment(Qt::AlignCenter);
   ldeststats = place<QLabel>(this, "ldeststats", {542, 34, 150, 60});
   ldeststats->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Command4 = button(this, "Command4", "Close", {592, 268, 100, 28});
+  Command4 = button(this, "Command4", "Close", {592, 268, 100, 28}, AutoDefault::Off);
 
   for (QListWidget* l : {slist1, slist2, List2, List3})
     l->setSelectionMode(QAbstractItemView::SingleSelection);

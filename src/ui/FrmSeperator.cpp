@@ -1,8 +1,6 @@
 #include "ui/FrmSeperator.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QSignalBlocker>
 
 #include "core/dir_picker.h"
@@ -10,47 +8,18 @@
 #include "pogotools/separator.h"
 #include "ui/ProgressRelay.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 const char* const kSection = "sep_files";
 
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(QString::fromLatin1(text));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry) {
-  auto* g = place<QGroupBox>(parent, name, geometry);
-  g->setTitle(QString::fromLatin1(title));
-  return g;
-}
-
 }  // namespace
 
 FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      s_(session),
-      ui_(dialogs) {
-  setObjectName("FrmSeperator");
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("NES ROM Separator (For PogoNES)"));
-  if (owner) setWindowIcon(owner->windowIcon());
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
+  setUpToolWindow(this, owner, "FrmSeperator", QStringLiteral("NES ROM Separator (For PogoNES)"));
 
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
   Drive1 = place<QComboBox>(source, "Drive1", {8, 20, 170, 22});
@@ -61,27 +30,25 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
 
   QGroupBox* under =
       frame(this, "Frame2", "Destination Directory for roms under 192kb", {8, 208, 372, 48});
-  tUnder = place<QLineEdit>(under, "tUnder", {8, 18, 320, 22});
-  Command1 = button(under, "Command1", "..", {332, 18, 32, 22});
+  // Only the picker changes the destinations; typing would not be checked.
+  tUnder = readOnlyEdit(under, "tUnder", {8, 18, 320, 22});
+  Command1 = button(under, "Command1", "..", {332, 18, 32, 22}, AutoDefault::Off);
   QGroupBox* over =
       frame(this, "Frame3", "Destination Directory for roms over 192kb", {8, 260, 372, 48});
-  tOver = place<QLineEdit>(over, "tOver", {8, 18, 320, 22});
-  Command2 = button(over, "Command2", "...", {332, 18, 32, 22});
-  // Only the picker changes the destinations; typing would not be checked.
-  tUnder->setReadOnly(true);
-  tOver->setReadOnly(true);
+  tOver = readOnlyEdit(over, "tOver", {8, 18, 320, 22});
+  Command2 = button(over, "Command2", "...", {332, 18, 32, 22}, AutoDefault::Off);
 
-  auto* note = place<QLabel>(this, "Label1", {8, 312, 372, 30});
-  note->setText(
-      QStringLiteral("Note: Files are COPYED, they are not MOVED. In other words, the "
-                     "orignal source files are still there, as well as the copyed "
-                     "versions."));
+  auto* note = label(this, "Label1",
+                     QStringLiteral("Note: Files are COPYED, they are not MOVED. In other words, "
+                                    "the orignal source files are still there, as well as the "
+                                    "copyed versions."),
+                     {8, 312, 372, 30});
   note->setWordWrap(true);
   pStatus = place<QProgressBar>(this, "pStatus", {8, 348, 196, 24});
   pStatus->setTextVisible(false);
   pStatus->hide();
-  Command4 = button(this, "Command4", "Copy", {212, 348, 80, 24});
-  Command3 = button(this, "Command3", "Done", {300, 348, 80, 24});
+  Command4 = button(this, "Command4", "Copy", {212, 348, 80, 24}, AutoDefault::Off);
+  Command3 = button(this, "Command3", "Done", {300, 348, 80, 24}, AutoDefault::Off);
 
   connect(Drive1, &QComboBox::activated, this, [this] { onDriveChange(); });
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -92,7 +59,7 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
   connect(Command4, &QPushButton::clicked, this, [this] { onCopy(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
   setFixedSize(388, 380);
-  if (owner) move(owner->geometry().center() - rect().center());
+  centreOnOwner(this, owner);
 
   fillDriveList(Drive1);
   const std::string dir = s_.readSetting(kSection, "dir");

@@ -2,53 +2,31 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 
 #include "core/codepage.h"
 #include "core/files.h"
 #include "splitter/extract.h"
 #include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
+
 namespace fs = std::filesystem;
-namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new W(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* b = place<QPushButton>(parent, name, geometry);
-  b->setText(text);
-  return b;
-}
-
-}  // namespace
 
 FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | kTitleAndClose | Qt::MSWindowsFixedSizeDialogHint),
       paths_(paths),
       ui_(dialogs) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
-  QFont f = QApplication::font();
-  f.setPointSize(8);
-  setFont(f);
+  useCompactFont(this);
 
   lblfile = place<QLabel>(this, "lblfile", {8, 8, 344, 16});
   Command4 = button(this, "Command4", QStringLiteral("..."), {8, 30, 28, 23});
   Command8 = button(this, "Command8", QStringLiteral("Make List"), {40, 30, 90, 23});
   lblver = place<QLabel>(this, "lblver", {138, 33, 214, 16});
 
-  Frame1 = place<QGroupBox>(this, "Frame1", {8, 60, 344, 236});
-  Frame1->setTitle(QStringLiteral("What's inside"));
+  Frame1 = frame(this, "Frame1", QStringLiteral("What's inside"), {8, 60, 344, 236});
   List1 = place<QListWidget>(Frame1, "List1", {8, 20, 328, 176});
   Command5 = button(Frame1, "Command5", QStringLiteral("Select All"), {8, 202, 100, 24});
   Command2 = button(Frame1, "Command2", QStringLiteral("Extract Selected"), {216, 202, 120, 24});
@@ -76,8 +54,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
 
   setFixedSize(360, 336);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  centreOnScreen(this);
 
   setImagePath(fromPath(splitter::storedImagePath(paths_)));
 }

@@ -9,13 +9,12 @@
 
 #include "ui/DlgDir.h"
 #include "ui/DlgEnterVal.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 namespace {
 
 const QString kCaption = QStringLiteral("Quarvel");
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
@@ -75,8 +74,8 @@ std::optional<std::string> QtDialogs::input(const std::string& title, const std:
 std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogRequest& request) {
   const QString title = qs(request.title);
   // Qt's dialogs take a proposed file name as part of the starting directory.
-  const QString dir = fromPath(request.initialFile.empty() ? request.initialDir
-                                                           : request.initialDir / request.initialFile);
+  const QString dir = fromPath(
+      request.initialFile.empty() ? request.initialDir : request.initialDir / request.initialFile);
   const QString filter = qtFileFilter(request.filter);
   QString chosen;
   if (request.kind == FileDialogRequest::Save) {

@@ -1,0 +1,124 @@
+#include "ui/WidgetKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace quarvel::ui {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QFont useCompactFont(QWidget* window) { return useCompactFont(window, QApplication::font()); }
+
+QFont useCompactFont(QWidget* window, QFont base) {
+  base.setPointSize(8);
+  window->setFont(base);
+  return base;
+}
+
+void useOwnerIcon(QWidget* window, const QWidget* owner) {
+  if (owner) window->setWindowIcon(owner->windowIcon());
+}
+
+void useOwnerIconAndFont(QWidget* window, const QWidget* owner) {
+  if (!owner) return;
+  window->setWindowIcon(owner->windowIcon());
+  window->setFont(owner->font());
+}
+
+void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name,
+                     const QString& title) {
+  window->setObjectName(QString::fromLatin1(name));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(title);
+  useOwnerIcon(window, owner);
+  useCompactFont(window);
+}
+
+void centreOnScreen(QWidget* window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void centreOnOwner(QWidget* window, const QWidget* owner) {
+  if (owner) window->move(owner->geometry().center() - window->rect().center());
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* l = place<QLabel>(parent, name, geometry);
+  l->setText(text);
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                    AutoDefault enter) {
+  auto* b = place<QPushButton>(parent, name, geometry);
+  b->setText(text);
+  if (enter == AutoDefault::Off) b->setAutoDefault(false);
+  return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry,
+                    AutoDefault enter) {
+  return button(parent, name, QString::fromLatin1(text), geometry, enter);
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* b = place<QCheckBox>(parent, name, geometry);
+  b->setText(text);
+  return b;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+  auto* g = place<QGroupBox>(parent, name, geometry);
+  g->setTitle(title);
+  return g;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry) {
+  return frame(parent, name, QString::fromLatin1(title), geometry);
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title) {
+  auto* g = named<QGroupBox>(parent, name);
+  g->setTitle(title);
+  return g;
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, QRect geometry) {
+  auto* t = place<QLineEdit>(parent, name, geometry);
+  t->setReadOnly(true);
+  return t;
+}
+
+QAction* action(QMenu* menu, const char* name, const QString& text) {
+  QAction* a = menu->addAction(text);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+namespace {
+
+QMenu* nameMenu(QMenu* m, const char* name, ToolTips tips) {
+  m->setObjectName(QString::fromLatin1(name));
+  if (tips == ToolTips::Shown) m->setToolTipsVisible(true);
+  return m;
+}
+
+}  // namespace
+
+QMenu* submenu(QMenu* menu, const char* name, const QString& title, ToolTips tips) {
+  return nameMenu(menu->addMenu(title), name, tips);
+}
+
+QMenu* submenu(QMenuBar* bar, const char* name, const QString& title, ToolTips tips) {
+  return nameMenu(bar->addMenu(title), name, tips);
+}
+
+QMenu* popupMenu(QWidget* owner, const char* name, const QString& title, ToolTips tips) {
+  return nameMenu(new QMenu(title, owner), name, tips);
+}
+
+}  // namespace quarvel::ui

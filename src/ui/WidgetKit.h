@@ -1,0 +1,111 @@
+// The small construction helpers every window builds its controls with. The
+// windows are laid out by pixel at a compact font, and every control carries the
+// object name the program and its tests find it by.
+#pragma once
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace quarvel::ui {
+
+// UTF-8 text, as the domain keeps it, for Qt.
+QString qs(const std::string& s);
+
+// ---- Title bars -------------------------------------------------------------
+// A title and no buttons: the window closes through its own controls only.
+inline constexpr Qt::WindowFlags kTitleOnly = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// A title and the close box.
+inline constexpr Qt::WindowFlags kTitleAndClose = kTitleOnly | Qt::WindowCloseButtonHint;
+// A title, the window menu and the close box, but no minimise or maximise: the
+// windows have a fixed size.
+inline constexpr Qt::WindowFlags kTitleMenuAndClose = kTitleAndClose | Qt::WindowSystemMenuHint;
+
+// ---- Window set-up ----------------------------------------------------------
+// Sets the 8-point font the windows were designed at, so every caption fits its
+// place whatever the desktop's size; `base` gives the family. Returns the font set.
+QFont useCompactFont(QWidget* window);
+QFont useCompactFont(QWidget* window, QFont base);
+// A window opened over another shows that one's icon.
+void useOwnerIcon(QWidget* window, const QWidget* owner);
+// ... and, for a dialog that belongs to it, its font as well.
+void useOwnerIconAndFont(QWidget* window, const QWidget* owner);
+// The tool windows of the main window: they go when closed, carry the main
+// window's icon and the compact font.
+void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, const QString& title);
+// Centres a window of its final size on the primary screen, or on its owner.
+void centreOnScreen(QWidget* window);
+void centreOnOwner(QWidget* window, const QWidget* owner);
+
+// ---- Controls ---------------------------------------------------------------
+// A new control of `parent` with its object name, for a window laid out by Qt.
+template <typename W>
+W* named(QWidget* parent, const char* name) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+// ... at its designed place.
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry) {
+  W* w = named<W>(parent, name);
+  w->setGeometry(geometry);
+  return w;
+}
+
+// ... with its text (a caption, a button's face), laid out by Qt.
+template <typename W>
+W* withText(QWidget* parent, const char* name, const QString& text) {
+  W* w = named<W>(parent, name);
+  w->setText(text);
+  return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry);
+
+// Whether Enter presses a push button that has the focus: as Qt decides (only in
+// a dialog), or never, so that a click or Space is the only way.
+enum class AutoDefault { AsQt, Off };
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                    AutoDefault enter = AutoDefault::AsQt);
+// The text given as Latin-1.
+QPushButton* button(QWidget* parent, const char* name, const char* text, QRect geometry,
+                    AutoDefault enter = AutoDefault::AsQt);
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry);
+
+// A titled frame (a group box) the controls inside it are placed in.
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry);
+// The title given as Latin-1.
+QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry);
+// ... laid out by Qt.
+QGroupBox* frame(QWidget* parent, const char* name, const QString& title);
+
+// A text box only the program fills: a path chosen by browsing or from the settings.
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name, QRect geometry);
+
+// ---- Menus ------------------------------------------------------------------
+// Whether a menu shows its commands' tool tips, such as why one is not available yet.
+enum class ToolTips { Hidden, Shown };
+QAction* action(QMenu* menu, const char* name, const QString& text);
+QMenu* submenu(QMenu* menu, const char* name, const QString& title,
+               ToolTips tips = ToolTips::Hidden);
+QMenu* submenu(QMenuBar* bar, const char* name, const QString& title,
+               ToolTips tips = ToolTips::Hidden);
+// A menu that pops up from a button or a list and never joins a menu bar.
+QMenu* popupMenu(QWidget* owner, const char* name, const QString& title,
+                 ToolTips tips = ToolTips::Hidden);
+
+}  // namespace quarvel::ui
