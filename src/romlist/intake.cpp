@@ -35,7 +35,7 @@ struct IntakeFile {
   Bytes romName;            // the ROM's own name: the member's name in an archive
   bool fromArchive = false;
   Bytes cacheSection, cacheKey;
-  Bytes data;  // the ROM file, header included; only the header until `complete`
+  Bytes data;            // the ROM file, header included; only the header until `complete`
   long long length = 0;  // the file's length
   bool complete = true;  // false: the rest of `data` is read from `source` when the CRC is needed
   fs::path source;
@@ -194,8 +194,8 @@ void fillSpecial(const IntakeFile& f, RomEntry& e) {
   e.FileName = f.fileName;
   e.Title = utf8ToCp1252(f.romName);
   e.Size = static_cast<int32_t>(f.length);
-  e.Flags = f.length == static_cast<long long>(kSpecialSmall) ? flags::Special64
-                                                              : flags::Special3072;
+  e.Flags =
+      f.length == static_cast<long long>(kSpecialSmall) ? flags::Special64 : flags::Special3072;
   // The build extracts an archived entry again, so the entry must say where it came from.
   e.FromZip = f.fromArchive ? kTrue : kFalse;
 }
@@ -222,6 +222,16 @@ void fillRom(const Session& s, const IntakeFile& f, const std::string& crc, int 
   if (s.options.cPal != 0 && known && known->GoodCodes.find("(E)") != Bytes::npos)
     e.Flags = flags::PalTiming;
   e.SRAM = GetSRAM(header) ? kTrue : kFalse;
+}
+
+// The ROM is added all the same: the list may be incomplete, and the user decides.
+void warnUnlistedMapper(const Session& s, UserDialogs& ui, const std::string& shown, int mapper) {
+  if (mapperInList(s.options.MapperList, mapper).value_or(true)) return;
+  const std::string name = GetMapperName(mapper);
+  ui.message("The ROM '" + shown + "' uses mapper " + std::to_string(mapper) +
+             (name.empty() ? "" : " (" + name + ")") +
+             ", which is not in the supported mapper list of this PocketNES version. It was "
+             "added, but it may not run.");
 }
 
 void flushWhenDue(Session& s) {
@@ -287,6 +297,7 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
       return std::nullopt;
   }
   fillRom(s, f, crc, index, s.roms[slot]);
+  if (s.options.cMapper != 0) warnUnlistedMapper(s, ui, f.shownPath, s.roms[slot].Mapper);
   return slot;
 }
 

@@ -1,5 +1,6 @@
 #include "romlist/nes_header.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quarvel::romlist {
@@ -73,6 +74,34 @@ int GetMapper(std::string_view header) {
 std::string GetMapperName(int mapper) {
   if (mapper < 0 || mapper > 255) return {};
   return std::string(MapperNames[static_cast<size_t>(mapper)]);
+}
+
+std::optional<bool> mapperInList(std::string_view list, int mapper) {
+  bool any = false;
+  size_t i = 0;
+  auto number = [&](long& out) {
+    if (i >= list.size() || list[i] < '0' || list[i] > '9') return false;
+    out = 0;
+    for (; i < list.size() && list[i] >= '0' && list[i] <= '9'; ++i)
+      out = std::min(out * 10 + (list[i] - '0'), 100000L);
+    return true;
+  };
+  while (i < list.size()) {
+    long from = 0;
+    if (!number(from)) {
+      ++i;
+      continue;
+    }
+    long to = from;
+    if (i + 1 < list.size() && list[i] == '-' && list[i + 1] >= '0' && list[i + 1] <= '9') {
+      ++i;
+      number(to);
+    }
+    any = true;
+    if (mapper >= std::min(from, to) && mapper <= std::max(from, to)) return true;
+  }
+  if (!any) return std::nullopt;
+  return false;
 }
 
 }  // namespace quarvel::romlist

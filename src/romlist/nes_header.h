@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ extern const std::array<std::string_view, 256> MapperNames;
 
 // The name of a mapper; the empty text for an unnamed one or a number outside 0-255.
 std::string GetMapperName(int mapper);
+
+// Whether a mapper is in an emulator version's mapper list (the "mappers" setting):
+// decimal numbers and ranges such as "0-4", separated by anything else ("0-4, 7 9").
+// Nothing when the list names no mapper at all, so that support is unknown.
+std::optional<bool> mapperInList(std::string_view list, int mapper);
 
 }  // namespace quarvel::romlist

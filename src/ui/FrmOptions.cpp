@@ -155,7 +155,8 @@ void FrmOptions::buildControls() {
       {&cPal, "cPal", "Automaticly turn on 'use pal timing' flag for (E) ROMs", 1, 0},
       {&cGNName, "cGNName", "Give ROM it's proper GoodNES name", 1, 1},
       {&cPBad, "cPBad", "Prompt about adding [b], [o], and unknown ROMs", 2, 0},
-      {&cGNCode, "cGNCode", "Give ROM it's proper GoodNES codes", 2, 1}};
+      {&cGNCode, "cGNCode", "Give ROM it's proper GoodNES codes", 2, 1},
+      {&cMapper, "cMapper", "Warn if game's mapper is not in supported mapper list", 3, 0}};
   for (const auto& [box, name, caption, r, c] : addingBoxes) {
     *box = withText<QCheckBox>(Frame4, name, QString::fromLatin1(caption));
     adding->addWidget(*box, r, c);
@@ -165,11 +166,6 @@ void FrmOptions::buildControls() {
   cErrorMSG = withText<QCheckBox>(
       this, "cErrorMSG",
       QStringLiteral("Disable missing file/directory error messages on start up"));
-  // Stored and read back, but no other part of the program uses it: shown, it
-  // would promise a warning that never comes.
-  cMapper = withText<QCheckBox>(
-      this, "cMapper", QStringLiteral("Warn if game's mapper is not in supported mapper list"));
-  cMapper->hide();
 
   Command5 =
       withText<QPushButton>(this, "Command5", QStringLiteral("Associations with .QVR files."));

@@ -6,6 +6,7 @@
 #include "core/crc32.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "romlist/nes_header.h"
 #include "support/archives.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
@@ -370,6 +371,50 @@ TEST_F(AddRoms, InspectGivesTheRecordWithoutAddingOrCaching) {
   EXPECT_FALSE(s.crcCache.pending());
   EXPECT_EQ(inspectRom(s, rom("s.nes", "x")).refusal,
             "'" + (roms() / "s.nes").native() + "' dosn't apear to be a NES rom!");
+}
+
+}  // namespace
+}  // namespace quarvel::romlist
+
+namespace quarvel::romlist {
+namespace {
+
+TEST(MapperList, NumbersAndRangesSeparatedByAnything) {
+  struct Case {
+    const char* list;
+    int mapper;
+    std::optional<bool> listed;
+  } cases[] = {
+      {"0,1,2,3,4,7", 4, true},   {"0,1,2,3,4,7", 5, false}, {"0-4 7 9", 3, true},
+      {"0-4 7 9", 8, false},      {"66;70;71", 70, true},    {"4-0", 2, true},
+      {"", 4, std::nullopt},      {"none", 4, std::nullopt}, {"1, 10", 0, false},
+      {"99999999999", 4, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mapperInList(c.list, c.mapper), c.listed) << c.list;
+}
+
+TEST(MapperList, AddingWarnsOnlyWhenAskedAndTheListLacksTheMapper) {
+  test::TempHome home;
+  const fs::path p = home.root() / "roms" / "Game.nes";
+  test::writeFile(p, test::nesRom(5));
+  struct Case {
+    const char* cMapper;
+    const char* list;
+    bool warned;
+  } cases[] = {{"1", "0-4", true}, {"1", "0-5", false}, {"1", "", false}, {"0", "0-4", false}};
+  for (const auto& c : cases) {
+    Session s = home.session({{"cMapper", c.cMapper}});
+    s.options.MapperList = c.list;
+    test::ScriptedDialogs ui;
+    ASSERT_EQ(AddROMs(s, ui, p), 0) << c.list;  // added either way
+    ASSERT_EQ(ui.messages().size(), c.warned ? 1u : 0u) << c.cMapper << " " << c.list;
+    if (c.warned) {
+      EXPECT_EQ(ui.messages()[0], "The ROM '" + p.string() +
+                                      "' uses mapper 5 (MMC5), which is not in the supported "
+                                      "mapper list of this PocketNES version. It was added, but "
+                                      "it may not run.");
+    }
+  }
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST_F(OptionsDialog, IsTheModalOptionsWindowWithoutTitleBarButtons) {
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
   EXPECT_TRUE(get<QPushButton>("Command1")->isDefault());
   EXPECT_EQ(get<QPushButton>("Command5")->text().toStdString(), "Associations with .QVR files.");
-  // cMapper is kept but not shown: nothing acts on it.
-  EXPECT_TRUE(get<QCheckBox>("cMapper")->isHidden());
+  // Adding a ROM warns about a mapper missing from the emulator's list, so the box shows.
+  EXPECT_FALSE(get<QCheckBox>("cMapper")->isHidden());
 }
 
 TEST_F(OptionsDialog, OpensWithEveryStoredValue) {

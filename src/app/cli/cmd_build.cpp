@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "build/build.h"
+#include "build/emulator.h"
 #include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
@@ -45,6 +46,8 @@ void runBuild(Context& ctx, const BuildArgs& a) {
     if (load.damaged || load.recordsLeftOut > 0)
       throw Failure("the project " + a.project + " was not read whole; nothing was built");
   }
+  // The emulator's mapper list, for the unsupported-mapper warning while adding.
+  build::applyEmulatorVersion(s, emulator);
   int refused = 0;
   for (const auto& f : a.files)
     if (!romlist::AddROMs(s, ctx.dialogs, fs::absolute(f))) ++refused;
