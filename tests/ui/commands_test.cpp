@@ -36,7 +36,8 @@ TEST_F(CommandsTest, BuildMenuItemBuildsTheImageWithProgressOverThePathBox) {
   dialogs.onPump = [&] {
     progressShown.push_back(get<QWidget>("pStatus")->isVisible());
     listEnabled.push_back(get<QWidget>("List1")->isEnabled() ||
-                          get<QWidget>("Command7")->isEnabled());
+                          get<QWidget>("Command7")->isEnabled() ||
+                          get<QWidget>("Command22")->isEnabled());
   };
   get<QAction>("m_buildv8")->trigger();
 
@@ -51,6 +52,7 @@ TEST_F(CommandsTest, BuildMenuItemBuildsTheImageWithProgressOverThePathBox) {
   EXPECT_FALSE(get<QWidget>("pStatus")->isVisible());
   EXPECT_TRUE(get<QWidget>("List1")->isEnabled());
   EXPECT_TRUE(get<QWidget>("Command7")->isEnabled());
+  EXPECT_TRUE(get<QWidget>("Command22")->isEnabled());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
