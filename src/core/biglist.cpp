@@ -44,21 +44,27 @@ void putText(Bytes& out, const Bytes& t) {
 }  // namespace
 
 size_t BigList::parse(std::string_view bytes) {
+  pending_.reset();
+  return parseInto(bytes);
+}
+
+size_t BigList::parseInto(std::string_view bytes) const {
   entries_.clear();
   // Records are rarely shorter than this; one allocation instead of a dozen.
   entries_.reserve(bytes.size() / 48);
   Reader r(bytes);
   while (!r.atEnd()) {
-    BigListEntry e;
+    // Filled in place: the table is read at every start, and moving 16000 records costs.
+    BigListEntry& e = entries_.emplace_back();
     std::string_view crc, spare, num;
-    if (!r.take(8, crc) || !r.text(e.GoodName) || !r.text(e.GoodCodes) ||
-        !r.text(e.FollowInfo) || !r.take(4, spare) || !r.text(e.VersionNote) ||
-        !r.take(1, num) || !r.text(e.Comment))
+    if (!r.take(8, crc) || !r.text(e.GoodName) || !r.text(e.GoodCodes) || !r.text(e.FollowInfo) ||
+        !r.take(4, spare) || !r.text(e.VersionNote) || !r.take(1, num) || !r.text(e.Comment)) {
+      entries_.pop_back();
       break;
+    }
     e.Crc.setRaw(crc.data());
     std::copy(spare.begin(), spare.end(), e.Spare.begin());
     e.VersionNum = static_cast<uint8_t>(num[0]);
-    entries_.push_back(std::move(e));
   }
   index();
   return entries_.size();
@@ -66,9 +72,23 @@ size_t BigList::parse(std::string_view bytes) {
 
 size_t BigList::load(const std::filesystem::path& file) { return parse(ReadWholeFile(file)); }
 
+const std::vector<BigListEntry>& BigList::loaded() const {
+  if (pending_) {
+    const std::filesystem::path file = *pending_;
+    pending_.reset();
+    try {
+      parseInto(ReadWholeFile(file));
+    } catch (const FileError&) {
+      // An unreadable database is an empty one, as at startup.
+      parseInto({});
+    }
+  }
+  return entries_;
+}
+
 Bytes BigList::serialize() const {
   Bytes out;
-  for (const auto& e : entries_) {
+  for (const auto& e : loaded()) {
     out.append(e.Crc.view());
     putText(out, e.GoodName);
     putText(out, e.GoodCodes);
@@ -81,22 +101,25 @@ Bytes BigList::serialize() const {
   return out;
 }
 
-void BigList::index() {
+void BigList::index() const {
   order_.resize(entries_.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  auto less = [this](uint32_t a, uint32_t b) { return entries_[a].Crc.view() < entries_[b].Crc.view(); };
+  auto less = [this](uint32_t a, uint32_t b) {
+    return entries_[a].Crc.view() < entries_[b].Crc.view();
+  };
   if (!std::is_sorted(order_.begin(), order_.end(), less))
     std::stable_sort(order_.begin(), order_.end(), less);
 }
 
 int BigList::FindInBigList(std::string_view crcText) const {
+  loaded();
   if (crcText.size() != 8) return -1;
   char key[8];
   for (size_t i = 0; i < 8; ++i) key[i] = asciiLower(crcText[i]);
   const std::string_view k(key, 8);
-  const auto it = std::lower_bound(order_.begin(), order_.end(), k, [this](uint32_t i, std::string_view v) {
-    return entries_[i].Crc.view() < v;
-  });
+  const auto it = std::lower_bound(
+      order_.begin(), order_.end(), k,
+      [this](uint32_t i, std::string_view v) { return entries_[i].Crc.view() < v; });
   if (it == order_.end() || entries_[*it].Crc.view() != k) return -1;
   return static_cast<int>(*it);
 }

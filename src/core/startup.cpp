@@ -136,7 +136,7 @@ void loadSessionQuietly(Session& s) {
   } catch (const std::invalid_argument&) {
   }
   s.crcTable = BuildCrcTable(kCrcPolynomial);
-  s.bigList.load(s.paths.bigList());
+  s.bigList.loadLater(s.paths.bigList());
   s.options.read(s.paths.quarvelIni(), "cErrorMSG");
   readOptions(s);
   // A build applies the codes a project ticked, so the games are needed here too.

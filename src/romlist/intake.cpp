@@ -282,7 +282,10 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
     ui.message(kBufferFullMessage);
     return std::nullopt;
   }
-  const int index = s.bigList.FindInBigList(crc);
+  // Only the naming, PAL and bad-dump options use the database here.
+  const bool identify = s.options.cGNName != 0 || s.options.cGNCode != 0 ||
+                        s.options.cPal != 0 || s.options.cPBad != 0;
+  const int index = identify ? s.bigList.FindInBigList(crc) : -1;
   if (s.options.cPBad != 0) {
     std::string remark;
     if (index < 0) {

@@ -79,3 +79,25 @@ TEST(BigList, UnsortedFileStillFindsByIndexInTheFile) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+TEST(BigList, LoadLaterReadsTheFileAtTheFirstUse) {
+  test::TempHome home;
+  const auto file = home.programDir() / "BigList.txt";
+  const auto entries = makeEntries(3);
+  BigList b;
+  b.loadLater(file);
+  WriteWholeFile(file, BigList(entries).serialize());  // written after: nothing was read yet
+  EXPECT_EQ(b.FindInBigList(entries[2].Crc.str()), 2);
+  EXPECT_EQ(b.size(), 3u);
+
+  BigList missing;
+  missing.loadLater(home.programDir() / "none.txt");
+  EXPECT_TRUE(missing.empty());
+  EXPECT_EQ(missing.FindInBigList("d445f698"), -1);
+}
+
+}  // namespace
+}  // namespace quarvel
