@@ -8,52 +8,14 @@
 #include <stdexcept>
 
 #include "core/bytes.h"
+#include "core/codepage.h"
 #include "core/files.h"
+#include "core/paths.h"
 
 namespace quarvel {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* nonEmptyEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? v : nullptr;
-}
-
-bool validUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 bool hasControl(std::string_view s) {
   for (char ch : s) {
@@ -140,6 +102,8 @@ fs::path desktopDataHome() {
 }
 
 Association describeAssociation(std::string_view extension, const fs::path& dataHome) {
+  if (dataHome.empty())
+    throw std::invalid_argument("there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
   std::string base(extension);
   if (const auto dot = base.find('.'); dot != std::string::npos) base.erase(dot, 1);
   base = asciiLower(base);
@@ -161,7 +125,7 @@ Association describeAssociation(std::string_view extension, const fs::path& data
 }
 
 std::string execArgument(std::string_view text) {
-  if (!validUtf8(text))
+  if (!isValidUtf8(text))
     throw std::invalid_argument("the path is not UTF-8 text, which a desktop entry must hold");
   if (hasControl(text))
     throw std::invalid_argument("the path holds a control character a desktop entry cannot hold");
@@ -237,9 +201,6 @@ AssociationResult AssociateExtension(std::string_view extension, const fs::path&
                                      ProgramRunner& runner) {
   AssociationResult r;
   try {
-    if (dataHome.empty())
-      throw std::invalid_argument(
-          "there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
     const Association a = describeAssociation(extension, dataHome);
     const fs::path exe = fs::absolute(program);
     const std::string entry = desktopEntryText(a, exe, withIcon);
@@ -266,9 +227,6 @@ AssociationResult RemoveAssociation(std::string_view extension, const fs::path& 
                                     ProgramRunner& runner) {
   AssociationResult r;
   try {
-    if (dataHome.empty())
-      throw std::invalid_argument(
-          "there is no data folder (neither XDG_DATA_HOME nor HOME is set)");
     const Association a = describeAssociation(extension, dataHome);
     for (const fs::path& f : {a.desktopEntry, a.mimePackage, a.icon}) {
       std::error_code ec;

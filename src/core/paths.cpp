@@ -15,14 +15,10 @@ fs::path Paths::executableDir() {
   return fs::current_path(ec);
 }
 
-namespace {
-
 const char* nonEmptyEnv(const char* name) {
   const char* v = std::getenv(name);
   return (v && *v) ? v : nullptr;
 }
-
-}  // namespace
 
 Paths Paths::fromEnvironment() {
   Paths p;

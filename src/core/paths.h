@@ -6,6 +6,9 @@
 
 namespace quarvel {
 
+// The value of an environment variable, or nothing when it is unset or empty.
+const char* nonEmptyEnv(const char* name);
+
 struct Paths {
   std::filesystem::path programDir;  // $QUARVEL_HOME, else the executable's folder
   std::filesystem::path configDir;   // $XDG_CONFIG_HOME/quarvel, else ~/.config/quarvel
