@@ -1,5 +1,6 @@
-// CRC-32 throughput of our table code beside zlib's on one ROM-sized buffer;
-// ours should stay within 1.5 times zlib's time.
+// CRC-32 throughput on one ROM-sized buffer (1 MiB): the program's sum
+// (libdeflate) should take at most half of zlib's time in the same run; the
+// byte loop the tests check it against is shown for scale.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

@@ -10,9 +10,10 @@ namespace quarvel {
 
 constexpr uint32_t kCrcPolynomial = 0xEDB88320u;
 
-// The 256-entry table for a polynomial, with tables derived from it that sum
-// several interleaved words at a time so that long ROMs are summed about as
-// fast as zlib does; the result is that of the one-byte loop.
+// The 256-entry table for a polynomial. The usual polynomial is summed by
+// libdeflate, which folds with carry-less multiplication where the processor
+// has it (several times zlib's speed on long ROMs); any other polynomial by
+// the table. The result is always that of the one-byte loop.
 class CrcTable {
  public:
   CrcTable() : CrcTable(kCrcPolynomial) {}
@@ -25,13 +26,8 @@ class CrcTable {
   uint32_t updateBytewise(uint32_t c, const void* data, size_t n) const;
 
  private:
-  // Words of 8 bytes, kBraids of them side by side (each its own running value).
-  static constexpr size_t kWord = 8;
-  static constexpr size_t kBraids = 5;
   std::array<uint32_t, 256> t_{};
-  // braid_[k][b]: the value of byte b at place k of a word, carried past the
-  // rest of its block of kBraids words.
-  std::array<std::array<uint32_t, 256>, kWord> braid_{};
+  bool zipPolynomial_ = true;
 };
 
 CrcTable BuildCrcTable(uint32_t poly);
