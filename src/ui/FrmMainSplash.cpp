@@ -31,9 +31,9 @@ void FrmMain::onSplashClick() {
   const bool on = cSplash->isChecked();
   bSplash->setEnabled(on);
   tSplash->setEnabled(on);
-  // Ticking the box without a usable file goes straight to choosing one; taking
-  // the tick away needs no file, so it asks for none.
-  if (on && FileExists(toPath(tSplash->text())) == 0) onSplashPick();
+  // Without a usable file either click goes straight to choosing one, the tick
+  // taken away too: the user may be after a picture for the next build.
+  if (FileExists(toPath(tSplash->text())) == 0) onSplashPick();
   setBackground(tSplash, on ? QColor(Qt::white) : QColor(192, 192, 192));
   calcstats();
 }

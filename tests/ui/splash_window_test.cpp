@@ -63,9 +63,10 @@ TEST_F(SplashTest, TickingWithoutAFileOpensThePickerAndCountsTheSplash) {
   EXPECT_EQ(background(), QColor(Qt::white));
   EXPECT_EQ(text("lblgrbyte"), "0.11mByte");  // 41064 + 76800 bytes
 
-  // Taking the tick away asks for no file, even with the path box empty.
+  // Taking the tick away with the path box still empty opens the picker too.
   box()->click();
-  EXPECT_EQ(dialogs.fileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests().size(), 2u);
+  EXPECT_FALSE(box()->isChecked());
   EXPECT_FALSE(button()->isEnabled());
   EXPECT_FALSE(path()->isEnabled());
   EXPECT_EQ(background(), kGrey);
@@ -79,6 +80,9 @@ TEST_F(SplashTest, TickingWithAnExistingFileOpensNoPicker) {
   box()->click();
   EXPECT_TRUE(dialogs.fileRequests().empty());
   EXPECT_TRUE(button()->isEnabled());
+  box()->click();  // nor does taking the tick away
+  EXPECT_TRUE(dialogs.fileRequests().empty());
+  EXPECT_FALSE(button()->isEnabled());
 }
 
 TEST_F(SplashTest, PickingARawFileOfTheRightSizePutsItInThePathBox) {
