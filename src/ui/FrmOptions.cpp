@@ -22,6 +22,20 @@ const QColor kWhite(255, 255, 255);
 // the .exe entry stays for Windows programs run through an emulation layer.
 const char* const kProgramFilter = "All files (*)|*|Executable files (*.exe)|*.exe";
 
+// What the "Execution Arguments:" boxes pass to the program they belong to.
+const char* const kArgumentsHint = "$f = the built image, $d = its folder";
+const char* const kArgumentsTip =
+    "Arguments for the program, separated by blanks; quotes keep blanks together.\n"
+    "$f stands for the full path of the image just built, $d for the folder it lies in\n"
+    "(after a PogoNES directory build both stand for that directory).\n"
+    "Example: -fullscreen \"$f\"";
+const char* const kOptionsWhatsThis =
+    "The options of Quarvel, written when you press Done.\n\n"
+    "After a build the emulator and the flashing program start when their boxes are ticked. "
+    "In their \"Execution Arguments:\" boxes, $f stands for the full path of the image just "
+    "built and $d for the folder it lies in (after a PogoNES directory build both stand for "
+    "that directory); put quotes around them to keep a path with blanks one argument.";
+
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 // A short text box beside its caption: the mark, the separator and the cart size.
@@ -81,6 +95,14 @@ void FrmOptions::buildControls() {
   // Paths change only through the "..." buttons, so a typing slip cannot break them.
   tEmu->setReadOnly(true);
   tFlash->setReadOnly(true);
+  // The markers are worth nothing unless the user knows them.
+  for (auto [label, args] : {std::pair{Label3, tArgu1}, std::pair{Label4, tArgu2}}) {
+    args->setPlaceholderText(QString::fromUtf8(kArgumentsHint));
+    args->setToolTip(QString::fromUtf8(kArgumentsTip));
+    args->setWhatsThis(QString::fromUtf8(kArgumentsTip));
+    label->setWhatsThis(QString::fromUtf8(kArgumentsTip));
+  }
+  setWhatsThis(QString::fromUtf8(kOptionsWhatsThis));
 
   auto* size = new QHBoxLayout;
   Label1 = withText<QLabel>(this, "Label1", QStringLiteral("Flash Cart Size"));

@@ -3,6 +3,7 @@
 // colours, and the association button.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -214,6 +215,21 @@ TEST_F(OptionsDialog, APathAndItsArgumentsAreGreyWhileTheirBoxIsClear) {
   EXPECT_EQ(base("tArgu2"), QColor(Qt::white));
   // The grey boxes stay editable.
   EXPECT_TRUE(get<QLineEdit>("tArgu1")->isEnabled());
+}
+
+TEST_F(OptionsDialog, TheArgumentBoxesSayWhatTheMarkersStandFor) {
+  open();
+  for (const char* name : {"tArgu1", "tArgu2"}) {
+    SCOPED_TRACE(name);
+    auto* box = get<QLineEdit>(name);
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("$f = the built image, $d = its folder"));
+    for (const QString& help : {box->toolTip(), box->whatsThis()}) {
+      EXPECT_TRUE(help.contains(QStringLiteral("$f stands for the full path of the image")));
+      EXPECT_TRUE(help.contains(QStringLiteral("$d for the folder")));
+    }
+  }
+  EXPECT_TRUE(get<QLabel>("Label3")->whatsThis().contains(QStringLiteral("$d")));
+  EXPECT_TRUE(dialog->whatsThis().contains(QStringLiteral("\"Execution Arguments:\" boxes, $f")));
 }
 
 TEST_F(OptionsDialog, TypingInThePathBoxesChangesNothing) {
