@@ -28,6 +28,7 @@
 #include "core/startup.h"
 #include "renaming/commands.h"
 #include "romlist/panel.h"
+#include "ui/WidgetKit.h"
 
 class QFileSystemModel;
 
@@ -172,6 +173,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   bool followGuard_ = false;    // one follow box is being set by the other's handler
   bool treeGuard_ = false;      // the codes tree is being drawn; its tick events are ours
   codes::CodesTree codesTree_;  // the tree lHacks shows, for the current ROM's game
+  int pendingGameScroll_ = 0;   // the row of gg1 to scroll to the top once the list shows
   int busy_ = 0;
   QString browserDir_;
   QString filePattern_ = QStringLiteral("*.nes;*.fds;*.zip;*.7z");
@@ -240,14 +242,14 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QTreeWidget* lHacks = nullptr;
   QLabel* lblGameCount = nullptr;
   QLabel* lblAvilCodes = nullptr;
-  QLabel* lblNoCodes = nullptr;
+  ElidedLabel* lblNoCodes = nullptr;
   QLineEdit* tCodefind = nullptr;
   QLabel* lblrinfo = nullptr;
 
   // Frames.
   QLabel* lnum = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* lblgrbyte = nullptr;
+  ElidedLabel* Label8 = nullptr;
+  ElidedLabel* lblgrbyte = nullptr;
   CartUsageBar* pCart = nullptr;
   QLabel* pnesv = nullptr;
   QCheckBox* cSplash = nullptr;

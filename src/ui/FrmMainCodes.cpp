@@ -2,8 +2,13 @@
 // the codes tree of the current ROM's game with its ticks, and the hooks the
 // ROM selection calls.
 #include <QFont>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "codes/hack_games.h"
 #include "core/codepage.h"
@@ -37,13 +42,35 @@ QTreeWidgetItem* treeItem(const codes::CodeNode& node) {
   return item;
 }
 
+// Calls `onKey` for Space pressed in the game list, and `onShow` whenever it is shown.
+class GameListWatch : public QObject {
+ public:
+  GameListWatch(QListWidget* list, std::function<void()> onKey, std::function<void()> onShow)
+      : QObject(list), onKey_(std::move(onKey)), onShow_(std::move(onShow)) {
+    list->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+      onKey_();
+      return true;
+    }
+    if (event->type() == QEvent::Show) onShow_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onKey_;
+  std::function<void()> onShow_;
+};
+
 }  // namespace
 
 void FrmMain::buildHacksPage(QWidget* h) {
   lblGameCount = label(h, "lblGameCount", QStringLiteral("Games"), {4, 2, 140, 14});
   lblAvilCodes = place<QLabel>(h, "lblAvilCodes", {146, 2, 142, 14});
   lblAvilCodes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  lblNoCodes = place<QLabel>(h, "lblNoCodes", {4, 16, 284, 14});
+  lblNoCodes = elidedLabel(h, "lblNoCodes", QString(), {4, 16, 284, 14});
 
   // The game list and the tree lie in the same place; the tree covers the list when shown.
   gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 108});
@@ -60,10 +87,22 @@ void FrmMain::buildHacksPage(QWidget* h) {
   tCodefind = place<QLineEdit>(h, "tCodefind", {4, 124, 60, 16});
   tCodefind->hide();
 
-  // The program's own selections go through selectGameRow with the signals held back.
-  connect(gg1, &QListWidget::currentRowChanged, this,
-          [this] { guarded([this] { onGameClick(true); }); });
+  // A game is picked by a click, Enter or Space; moving through the list with the
+  // arrow keys picks nothing, so the tree does not cover the list on the way.
   connect(gg1, &QListWidget::itemClicked, this, [this] { guarded([this] { onGameClick(true); }); });
+  connect(gg1, &QListWidget::itemActivated, this,
+          [this] { guarded([this] { onGameClick(true); }); });
+  new GameListWatch(
+      gg1, [this] { guarded([this] { onGameClick(true); }); },
+      // A list that was never shown has no height to scroll in: the scroll the
+      // search box asked for happens when the page first shows the list.
+      [this] {
+        QTimer::singleShot(0, gg1, [this] {
+          const int k = std::exchange(pendingGameScroll_, 0);
+          if (k > 0 && k < gg1->count())
+            gg1->scrollToItem(gg1->item(k), QAbstractItemView::PositionAtTop);
+        });
+      });
   connect(lHacks, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
     if (!treeGuard_) guarded([&] { onNodeCheck(item); });
   });
@@ -86,7 +125,11 @@ void FrmMain::showHackGames() {
 void FrmMain::selectGameRow(int row) {
   {
     const QSignalBlocker quiet(gg1);
+    // "No Codes" is no game to bring into view: the list stays where the search
+    // box scrolled it, at the games of the ROM's first letter.
+    const int top = gg1->verticalScrollBar()->value();
     gg1->setCurrentRow(row);
+    if (row == 0) gg1->verticalScrollBar()->setValue(top);
   }
   onGameClick(false);
 }
@@ -163,7 +206,9 @@ void FrmMain::onCodefindChange() {
   const QString typed = tCodefind->text();
   if (typed.isEmpty()) return;
   const int k = codes::findGameByKey(s_.hackGames, utf8ToCp1252(typed.toStdString()));
-  if (k >= 1 && k < gg1->count()) gg1->scrollToItem(gg1->item(k), QAbstractItemView::PositionAtTop);
+  if (k < 1 || k >= gg1->count()) return;
+  pendingGameScroll_ = gg1->isVisible() ? 0 : k;
+  gg1->scrollToItem(gg1->item(k), QAbstractItemView::PositionAtTop);
 }
 
 }  // namespace quarvel::ui

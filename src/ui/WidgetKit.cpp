@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 namespace quarvel::ui {
 
@@ -48,6 +50,39 @@ void centreOnOwner(QWidget* window, const QWidget* owner) {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   auto* l = place<QLabel>(parent, name, geometry);
+  l->setText(text);
+  return l;
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {}
+
+void ElidedLabel::setText(const QString& text) {
+  QLabel::setText(text);
+  updateTip();
+}
+
+QString ElidedLabel::shownText() const {
+  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
+}
+
+void ElidedLabel::updateTip() { setToolTip(shownText() == text() ? QString() : text()); }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                        shownText(), foregroundRole());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  updateTip();
+}
+
+ElidedLabel* elidedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                         Qt::TextElideMode mode) {
+  auto* l = new ElidedLabel(parent, mode);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(geometry);
   l->setText(text);
   return l;
 }

@@ -75,6 +75,29 @@ W* withText(QWidget* parent, const char* name, const QString& text) {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry);
 
+// A one-line label that never cuts its text at the edge: a text too long for it
+// ends in "…" (or loses its middle, for paths) and shows whole as the tool tip.
+// text() stays the whole text.
+class ElidedLabel : public QLabel {
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
+  // Hides QLabel::setText, so the tool tip follows every text set through this class.
+  void setText(const QString& text);
+  // What the label shows in its width.
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateTip();
+  Qt::TextElideMode mode_;
+};
+
+ElidedLabel* elidedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                         Qt::TextElideMode mode = Qt::ElideRight);
+
 // Whether Enter presses a push button that has the focus: as Qt decides (only in
 // a dialog), or never, so that a click or Space is the only way.
 enum class AutoDefault { AsQt, Off };

@@ -2,6 +2,8 @@
 // selected ROM's game, its tick rules and what they store, and a build that
 // applies the ticks.
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "core/files.h"
@@ -58,6 +60,16 @@ class CodesPanelTest : public WindowTest {
   }
   void select(int row) {
     get<QListWidget>("List1")->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  }
+  void showHacksPage() {
+    get<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    QTest::qWait(1);  // the list lays itself out once shown
+  }
+  int topGame() const { return games()->indexAt(QPoint(2, 2)).row(); }
+  void clickGame(int row) {
+    games()->scrollToItem(games()->item(row));
+    QTest::mouseClick(games()->viewport(), Qt::LeftButton, {},
+                      games()->visualItemRect(games()->item(row)).center());
   }
   QTreeWidget* tree() const { return get<QTreeWidget>("lHacks"); }
   QListWidget* games() const { return get<QListWidget>("gg1"); }
@@ -141,7 +153,8 @@ TEST_F(CodesPanelTest, UnmatchedRomsShowTheListAndTheUsersPickShowsTheCodes) {
   EXPECT_EQ(get<QLineEdit>("tCodefind")->text(), QStringLiteral("Z"));
   EXPECT_EQ(games()->indexAt(QPoint(2, 2)).row(), kZebra);
 
-  games()->setCurrentRow(kZebra);  // the user picks the game
+  showHacksPage();
+  clickGame(kZebra);  // the user picks the game
   ASSERT_TRUE(treeShown());
   EXPECT_EQ(text("lblNoCodes"), "Codes for: Zebra Land (E)");
   tick(0, -1, true);
@@ -153,6 +166,66 @@ TEST_F(CodesPanelTest, UnmatchedRomsShowTheListAndTheUsersPickShowsTheCodes) {
   EXPECT_FALSE(treeShown());
   EXPECT_EQ(games()->currentRow(), kZebra);
   EXPECT_EQ(session->roms[2].HackNodes, "1\r\n");
+}
+
+TEST_F(CodesPanelTest, TheSearchScrollHoldsWhenTheHacksPageFirstShows) {
+  fillThree();
+  select(2);  // not in the database, while the page has never been shown
+  showHacksPage();
+  EXPECT_EQ(topGame(), kZebra);
+  select(0);
+  select(2);  // with the page in front
+  EXPECT_FALSE(treeShown());
+  EXPECT_EQ(topGame(), kZebra);
+}
+
+TEST_F(CodesPanelTest, ArrowKeysMoveThroughTheGamesAndOnlyEnterSpaceOrAClickPicksOne) {
+  fillThree();
+  select(2);
+  showHacksPage();
+  games()->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(games(), Qt::Key_Down);
+  EXPECT_EQ(games()->currentRow(), 3);
+  EXPECT_FALSE(treeShown());  // the list stays in view while the user looks
+  EXPECT_EQ(session->roms[2].HackGame, 0);
+
+  const struct {
+    Qt::Key key;
+    int game;
+  } picks[] = {{Qt::Key_Return, 3}, {Qt::Key_Enter, 4}, {Qt::Key_Space, 5}};
+  for (const auto& p : picks) {
+    SCOPED_TRACE(p.game);
+    select(0);
+    select(2);  // the tree hides again for the unmatched ROM
+    ASSERT_FALSE(treeShown());
+    games()->setFocus();
+    const int before = session->roms[2].HackGame;
+    while (games()->currentRow() < p.game) QTest::keyClick(games(), Qt::Key_Down);
+    EXPECT_EQ(session->roms[2].HackGame, before);
+    QTest::keyClick(games(), p.key);
+    EXPECT_TRUE(treeShown());
+    EXPECT_EQ(session->roms[2].HackGame, p.game);
+  }
+}
+
+TEST_F(CodesPanelTest, ALongGameNameIsElidedAndShownWholeAsTheToolTip) {
+  fillThree();
+  session->bigList = BigList({entry(
+      "11111111", "A Game Whose GoodNES Name Is Far Too Long For The Page", "(U) (PRG1) [!]")});
+  select(1);
+  showHacksPage();
+  auto* codesFor = dynamic_cast<ui::ElidedLabel*>(get<QLabel>("lblNoCodes"));
+  ASSERT_NE(codesFor, nullptr);
+  const QString whole = QStringLiteral(
+      "No codes found for A Game Whose GoodNES Name Is Far Too Long For The Page (U) (PRG1) [!]");
+  EXPECT_EQ(codesFor->text(), whole);
+  EXPECT_TRUE(codesFor->shownText().endsWith(QChar(0x2026)));
+  EXPECT_LE(codesFor->fontMetrics().horizontalAdvance(codesFor->shownText()),
+            codesFor->contentsRect().width());
+  EXPECT_EQ(codesFor->toolTip(), whole);
+  select(0);  // a text that fits needs no tool tip
+  EXPECT_EQ(codesFor->shownText(), codesFor->text());
+  EXPECT_EQ(codesFor->toolTip(), QString());
 }
 
 TEST_F(CodesPanelTest, ABuildAppliesTheTickedCodesAndAsksForPlaceholders) {
