@@ -139,6 +139,10 @@ bool CrcCache::flush() {
   for (const auto& p : pending_) doc_.set(p.section, p.key, p.value);
   pending_.clear();
   try {
+    // An installed program keeps its cache in the user's data folder, which
+    // may not exist yet.
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     WriteWholeFile(file_, doc_.serialize());
   } catch (const FileError&) {
     return false;

@@ -94,13 +94,6 @@ fs::path ProgramRunner::find(const std::string& name) const {
   return findOnPath(name, path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
-fs::path desktopDataHome() {
-  // A relative XDG_DATA_HOME is invalid and is to be ignored.
-  if (const char* xdg = nonEmptyEnv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return fs::path(xdg);
-  if (const char* home = nonEmptyEnv("HOME")) return fs::path(home) / ".local" / "share";
-  return {};
-}
-
 Association describeAssociation(std::string_view extension, const fs::path& dataHome) {
   if (dataHome.empty())
     throw std::invalid_argument("there is no data folder (neither XDG_DATA_HOME nor HOME is set)");

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/paths.h"
+
 namespace quarvel {
 
 // Runs the desktop's helper programs with an argument list, never through a shell.
@@ -25,9 +27,7 @@ class ProgramRunner {
 // The first executable regular file of that name in a colon-separated folder list.
 std::filesystem::path findOnPath(std::string_view name, std::string_view folders);
 
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when
-// neither can be told.
-std::filesystem::path desktopDataHome();
+// desktopDataHome() is declared with the program's other folders.
 
 inline const std::string kAssociationsSet = "File associations set.";
 inline const std::string kAssociationsRemoved = "File associations removed.";

@@ -74,7 +74,7 @@ void readOptions(Session& s) {
 void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::string& commandLine) {
   step(ui, [&] { fe.hideMenus(); });
   step(ui, [&] {
-    s.ScriptPath = (s.paths.programDir / "DFScript.txt").string();
+    s.ScriptPath = s.paths.script().string();
     s.BadNameChars = kBadNameChars;
   });
   step(ui, [&] { readBufferSize(s); });
@@ -125,7 +125,7 @@ void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::str
 }
 
 void loadSessionQuietly(Session& s) {
-  s.ScriptPath = (s.paths.programDir / "DFScript.txt").string();
+  s.ScriptPath = s.paths.script().string();
   s.BadNameChars = kBadNameChars;
   try {
     readBufferSize(s);

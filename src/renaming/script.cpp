@@ -28,7 +28,7 @@ const std::vector<ScriptCommand>& scriptCommands() {
 
 std::filesystem::path scriptFile(const Session& s) {
   if (!s.ScriptPath.empty()) return std::filesystem::path(s.ScriptPath);
-  return s.paths.programDir / "DFScript.txt";
+  return s.paths.script();
 }
 
 std::vector<Bytes> splitScript(std::string_view text) {
@@ -69,6 +69,9 @@ std::vector<Bytes> ReadScript(const std::filesystem::path& file) {
 }
 
 void SaveScript(const std::filesystem::path& file, const std::vector<Bytes>& lines) {
+  // The user's data folder of an installed program may not exist yet.
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   WriteWholeFile(file, scriptText(lines));
 }
 

@@ -33,7 +33,7 @@ void refuseToReplace(const fs::path& out, bool force) {
 // Decodes a picture through the module beside the program.
 std::optional<splash::Picture> loadPicture(const fs::path& file) {
   static QuarvelLoadPicture load = [] {
-    const fs::path module = Paths::executableDir() / kPictureModuleName;
+    const fs::path module = Paths::programLibrary(Paths::executableDir(), kPictureModuleName);
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
       throw Failure("cannot load the picture decoder " + module.string() + ": " + ::dlerror());
