@@ -60,5 +60,6 @@ void registerSavesCommands(CLI::App& app, Context& ctx);
 void registerSplitCommands(CLI::App& app, Context& ctx);
 void registerOptionsCommands(CLI::App& app, Context& ctx);
 void registerSplashCommands(CLI::App& app, Context& ctx);
+void registerPreviewCommand(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

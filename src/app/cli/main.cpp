@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   registerSplitCommands(app, ctx);
   registerOptionsCommands(app, ctx);
   registerSplashCommands(app, ctx);
+  registerPreviewCommand(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

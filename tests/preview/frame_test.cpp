@@ -1,0 +1,89 @@
+// The PNG of a frame, read back with zlib, and the colour count.
+#include "preview/frame.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "core/bytes.h"
+
+namespace quarvel::preview {
+namespace {
+
+uint32_t be32(const std::string& s, size_t at) {
+  return (uint32_t{static_cast<uint8_t>(s[at])} << 24) |
+         (uint32_t{static_cast<uint8_t>(s[at + 1])} << 16) |
+         (uint32_t{static_cast<uint8_t>(s[at + 2])} << 8) | static_cast<uint8_t>(s[at + 3]);
+}
+
+Frame pattern() {
+  Frame f;
+  f.rgb.resize(240 * 160 * 3);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) {
+      uint8_t* p = &f.rgb[(y * 240 + x) * 3];
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(y);
+      p[2] = static_cast<uint8_t>(x ^ y);
+    }
+  return f;
+}
+
+TEST(FramePng, HoldsThePixelsInCheckedChunks) {
+  const Frame f = pattern();
+  const std::string png = encodePng(f);
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  std::vector<std::string> types;
+  std::string header, data;
+  for (size_t at = 8; at < png.size();) {
+    const uint32_t length = be32(png, at);
+    ASSERT_LE(at + 12 + length, png.size());
+    const std::string type = png.substr(at + 4, 4);
+    const std::string body = png.substr(at + 8, length);
+    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), 4 + length);
+    EXPECT_EQ(be32(png, at + 8 + length), crc) << type;
+    types.push_back(type);
+    if (type == "IHDR") header = body;
+    if (type == "IDAT") data += body;
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  ASSERT_EQ(header.size(), 13u);
+  EXPECT_EQ(be32(header, 0), 240u);
+  EXPECT_EQ(be32(header, 4), 160u);
+  EXPECT_EQ(header.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
+
+  std::string raw(160 * (1 + 240 * 3), '\0');
+  uLongf rawLength = raw.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawLength,
+                       reinterpret_cast<const Bytef*>(data.data()), data.size()),
+            Z_OK);
+  ASSERT_EQ(rawLength, raw.size());
+  for (int y = 0; y < 160; ++y) {
+    const size_t row = static_cast<size_t>(y) * (1 + 240 * 3);
+    ASSERT_EQ(raw[row], '\0');
+    ASSERT_EQ(0, std::memcmp(raw.data() + row + 1, &f.rgb[y * 240 * 3], 240 * 3)) << "row " << y;
+  }
+}
+
+TEST(FramePng, RefusesPixelsThatDoNotFitTheSize) {
+  Frame f;
+  f.rgb.resize(10);
+  EXPECT_THROW(encodePng(f), std::invalid_argument);
+}
+
+TEST(FrameColours, CountsEachColourOnce) {
+  Frame f;
+  f.rgb.assign(240 * 160 * 3, 0);
+  EXPECT_EQ(distinctColours(f), 1u);
+  f.rgb[3 * 500 + 2] = 1;  // one pixel a little blue
+  f.rgb[3 * 900 + 2] = 1;  // another of the same
+  f.rgb[3 * 38399] = 255;  // the last pixel red
+  EXPECT_EQ(distinctColours(f), 3u);
+  // x and y in red and green are all different.
+  EXPECT_EQ(distinctColours(pattern()), 240u * 160u);
+}
+
+}  // namespace
+}  // namespace quarvel::preview

@@ -1,0 +1,124 @@
+// The mGBA runner on the hand-made test program: frames, keys, reset, and the
+// save file that stays untouched unless the run's save is kept.
+#include <gtest/gtest.h>
+
+#include "core/files.h"
+#include "preview/mgba/runner_mgba.h"
+#include "preview/save_copy.h"
+#include "support/fixtures.h"
+#include "support/gba_program.h"
+
+namespace quarvel::preview {
+namespace {
+namespace fs = std::filesystem;
+
+class MgbaRunnerTest : public ::testing::Test {
+ protected:
+  test::TempHome home;
+  fs::path image = test::writeGbaProgram(home.root() / "game.gba");
+  fs::path save = saveFileFor(image);
+
+  static void hold(Runner& r, KeyWord keys, int frames) {
+    for (int i = 0; i < frames; ++i) r.runFrame(keys);
+  }
+};
+
+TEST_F(MgbaRunnerTest, EachFrameShowsTheKeysHeld) {
+  auto run = openMgbaRunner(image, save);
+  const KeyWord cases[] = {
+      0,         keyBit(A),
+      keyBit(B), keyBit(Up) | keyBit(Right),
+      keyBit(L), static_cast<KeyWord>(keyBit(Select) | keyBit(Down) | keyBit(R)),
+      0};
+  for (const KeyWord keys : cases) {
+    // The program redraws the screen every four frames or so, reading the keys before each.
+    hold(*run, keys, 12);
+    const Frame& f = run->frame();
+    ASSERT_EQ(f.rgb.size(), 240u * 160u * 3u);
+    EXPECT_EQ(f.pixel(0, 0), test::upperColour(keys)) << "keys " << keys;
+    EXPECT_EQ(f.pixel(239, 79), test::upperColour(keys)) << "keys " << keys;
+    EXPECT_EQ(f.pixel(0, 80), test::lowerColour());
+    EXPECT_EQ(f.pixel(239, 159), test::lowerColour());
+  }
+  EXPECT_EQ(run->framesRun(), 7 * 12);
+}
+
+TEST_F(MgbaRunnerTest, ResetStartsAgainFromPowerOn) {
+  auto run = openMgbaRunner(image, save);
+  hold(*run, keyBit(A), 5);
+  run->reset();
+  EXPECT_EQ(run->framesRun(), 0);
+  hold(*run, 0, 12);
+  EXPECT_EQ(run->frame().pixel(10, 10), test::upperColour(0));
+}
+
+TEST_F(MgbaRunnerTest, TheUsersSaveFileChangesOnlyWhenKept) {
+  const std::string blank(65536, '\xFF');
+  test::writeFile(save, blank);
+  {
+    auto run = openMgbaRunner(image, save);
+    hold(*run, keyBit(Start), 10);
+    hold(*run, 0, 120);  // long enough for the core to write its file back
+  }
+  EXPECT_EQ(ReadWholeFile(save), blank) << "a run without Keep save wrote the save file";
+
+  auto run = openMgbaRunner(image, save);
+  hold(*run, keyBit(Start), 10);
+  run->keepSave();
+  const Bytes kept = ReadWholeFile(save);
+  ASSERT_EQ(kept.size(), 65536u);
+  EXPECT_EQ(kept[test::kStoredAt], test::kStoredByte);
+  // The full 64 KiB of SRAM: the upper half does not mirror into the lower one.
+  EXPECT_EQ(kept[test::kStoredAt - 0x8000], '\xFF');
+  EXPECT_EQ(kept.substr(0, test::kStoredAt), blank.substr(0, test::kStoredAt));
+}
+
+TEST_F(MgbaRunnerTest, ARunStartsFromTheSaveAndMakesNoneUnlessKept) {
+  {
+    auto run = openMgbaRunner(image, save);
+    hold(*run, keyBit(Start), 10);
+    hold(*run, 0, 120);
+  }
+  EXPECT_FALSE(fs::exists(save));
+  {
+    auto run = openMgbaRunner(image, save);
+    hold(*run, keyBit(Start), 10);
+    run->keepSave();
+  }
+  ASSERT_TRUE(fs::exists(save));
+  // The kept save is what the next run starts from; keeping it again changes nothing.
+  const Bytes first = ReadWholeFile(save);
+  auto run = openMgbaRunner(image, save);
+  hold(*run, 0, 5);
+  run->keepSave();
+  EXPECT_EQ(ReadWholeFile(save), first);
+}
+
+TEST_F(MgbaRunnerTest, RefusesWhatIsNoGbaImage) {
+  EXPECT_THROW(openMgbaRunner(home.root() / "missing.gba", save), PreviewError);
+  const fs::path text = home.root() / "notes.gba";
+  test::writeFile(text, std::string(1024, 'x'));
+  EXPECT_THROW(openMgbaRunner(text, save), PreviewError);
+  EXPECT_FALSE(fs::exists(save));
+}
+
+TEST(SaveCopy, WorksOnATemporaryCopyThatGoesWithIt) {
+  test::TempHome home;
+  const fs::path user = home.root() / "game.sav";
+  test::writeFile(user, "old");
+  fs::path temp;
+  {
+    SaveCopy copy(user);
+    temp = copy.temporary();
+    EXPECT_NE(temp.parent_path(), user.parent_path());
+    EXPECT_EQ(ReadWholeFile(temp), "old");
+    test::writeFile(temp, "changed");
+    EXPECT_EQ(ReadWholeFile(user), "old");
+    copy.keep("kept");
+    EXPECT_EQ(ReadWholeFile(user), "kept");
+  }
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+}  // namespace
+}  // namespace quarvel::preview
