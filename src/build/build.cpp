@@ -153,8 +153,7 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
     ui.message(result.error);
     return result;
   }
-  std::error_code ec;
-  const bool targetExisted = fs::exists(target, ec);
+  const bool targetExisted = targetExists(target);
   if (const auto source = sourceAt(s, request, target)) {
     result.error = "The compilation cannot be written over " + source->string() +
                    ", which it is built from. Choose another file.";
@@ -243,7 +242,7 @@ std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const Build
   dialog.initialDir = s.readSetting("initdirs", "buildrom");
   const auto target = ui.chooseFile(dialog);
   if (!target || target->empty()) return std::nullopt;
-  if (FileExists(*target) == 1 && !ui.ask("File already exists, do you wish to overwrite?"))
+  if (targetExists(*target) && !ui.ask("File already exists, do you wish to overwrite?"))
     return std::nullopt;
   s.writeSetting("initdirs", "buildrom", folderWithSeparator(*target));
   BuildResult result = buildImage(s, ui, request, *target);

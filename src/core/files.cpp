@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
+
+#include "core/temp_files.h"
 
 namespace quarvel {
 namespace fs = std::filesystem;
@@ -26,7 +30,58 @@ bool isNormalFile(const fs::path& p) {
 
 std::string errnoText() { return std::strerror(errno); }
 
+// Creates a new file of a name no other file has, "." + name + six random characters,
+// in `dir`. Created through open() with the given mode, so the umask (and a default
+// ACL of the folder) applies to it as to any new file. Returns -1 with errno set.
+int createTemporary(const fs::path& dir, const std::string& name, mode_t mode, fs::path& made) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long r = 0;
+    if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
+      struct timespec t {};
+      ::clock_gettime(CLOCK_MONOTONIC, &t);
+      r = static_cast<unsigned long long>(t.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+          static_cast<unsigned long long>(::getpid()) ^ static_cast<unsigned long long>(attempt);
+    }
+    std::string suffix(6, 'X');
+    for (char& c : suffix) {
+      c = kChars[r % (sizeof kChars - 1)];
+      r /= sizeof kChars - 1;
+    }
+    const fs::path candidate = dir / ("." + name + "." + suffix);
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      made = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool targetExists(const fs::path& p) {
+  struct stat st {};
+  return !p.empty() && ::lstat(p.c_str(), &st) == 0;
+}
+
+fs::path resolveLinks(const fs::path& p) {
+  fs::path at = p;
+  // As many hops as the kernel itself follows before it gives up with ELOOP.
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0) throw FileError(p, "cannot read the link: " + errnoText());
+    if (static_cast<size_t>(n) >= buf.size()) continue;  // it changed meanwhile: read again
+    const fs::path next(std::string(buf.data(), static_cast<size_t>(n)));
+    // A relative link leads from the folder that holds it.
+    at = next.is_absolute() || !at.has_parent_path() ? next : at.parent_path() / next;
+  }
+  throw FileError(p, "too many levels of symbolic links");
+}
 
 int FileExists(const fs::path& p) {
   if (p.empty()) return 0;
@@ -89,24 +144,35 @@ std::string folderWithSeparator(const fs::path& p) {
   return cut == std::string::npos ? std::string() : s.substr(0, cut + 1);
 }
 
-AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
-  const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
-  if (fd < 0) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
-  temp_ = fs::path(buf.data());
-  // Keep the permissions an existing file had; a new file gets the usual ones.
+AtomicFileWriter::AtomicFileWriter(fs::path target)
+    : target_(std::move(target)), real_(resolveLinks(target_)) {
   struct stat st {};
-  replacing_ = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  const mode_t mode = replacing_ ? (st.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
+  replacing_ = ::stat(real_.c_str(), &st) == 0;
+  // Renaming over a folder fails only at the end, and over a device or pipe would put
+  // a plain file in its place: refuse both before writing anything.
+  if (replacing_ && S_ISDIR(st.st_mode)) throw FileError(target_, "it is a folder, not a file");
+  if (replacing_ && !S_ISREG(st.st_mode)) throw FileError(target_, "it is not a regular file");
+  const fs::path dir = real_.has_parent_path() ? real_.parent_path() : fs::path(".");
+  struct stat dirStat {};
+  if (real_ != target_ && !replacing_ && ::stat(dir.c_str(), &dirStat) != 0)
+    throw FileError(target_, "the link leads to " + real_.string() + ", whose folder " +
+                                 dir.string() + " does not exist");
+  int fd = -1;
+  {
+    // Made and registered as one step, so an interrupt in between leaves nothing.
+    const TemporaryFileSignalBlock block;
+    // A replaced file's own permissions are set below; until then only we can read it.
+    fd = createTemporary(dir, real_.filename().string(), replacing_ ? 0600 : 0666, temp_);
+    if (fd < 0) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
+    slot_ = registerTemporaryFile(temp_.c_str());
+  }
+  if (replacing_) ::fchmod(fd, st.st_mode & 07777);
   f_ = ::fdopen(fd, "wb");
   if (!f_) {
+    const std::string why = errnoText();
     ::close(fd);
-    ::unlink(temp_.c_str());
-    throw FileError(target_, "cannot open for writing: " + errnoText());
+    discard();
+    throw FileError(target_, "cannot open for writing: " + why);
   }
 }
 
@@ -218,17 +284,17 @@ void AtomicFileWriter::commit() {
   const bool closed = std::fclose(f_) == 0;
   f_ = nullptr;
   if (!ok || !closed) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    discard();
     throw FileError(target_, "cannot write: " + why);
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  const TemporaryFileSignalBlock block;
+  if (::rename(temp_.c_str(), real_.c_str()) != 0) {
     const std::string why2 = errnoText();
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    discard();
     throw FileError(target_, "cannot replace the file: " + why2);
   }
   temp_.clear();
+  forgetTemporary();
 }
 
 void AtomicFileWriter::discard() {
@@ -240,6 +306,12 @@ void AtomicFileWriter::discard() {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  forgetTemporary();
+}
+
+void AtomicFileWriter::forgetTemporary() {
+  forgetTemporaryFile(slot_);
+  slot_ = -1;
 }
 
 }  // namespace quarvel

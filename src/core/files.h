@@ -28,6 +28,15 @@ class FileError : public std::runtime_error {
 // counts as existing when any such file matches it.
 int FileExists(const std::filesystem::path& p);
 
+// True when anything is at the path: a file (hidden or not), a folder, a link (even
+// one that leads nowhere). Every "may I replace it?" question asks this, not
+// FileExists, so no existing file is replaced unasked.
+bool targetExists(const std::filesystem::path& p);
+
+// The file that writing to `p` changes: `p` itself, or the file its symbolic links
+// lead to (which need not exist yet). Throws FileError for a loop of links.
+std::filesystem::path resolveLinks(const std::filesystem::path& p);
+
 // The whole content of a file; empty text for a missing file (which is not
 // created). Throws FileError when an existing file cannot be read.
 Bytes ReadWholeFile(const std::filesystem::path& p);
@@ -44,7 +53,11 @@ std::string folderWithSeparator(const std::filesystem::path& p);
 
 // Writes a new version of a file through a temporary file in the same directory.
 // Nothing replaces the target until commit(); destroying an uncommitted writer
-// removes the temporary file and leaves the target untouched.
+// removes the temporary file and leaves the target untouched. A target that is a
+// symbolic link keeps its link: the file it leads to gets the new bytes, through a
+// temporary file in that file's folder. A replaced file keeps its permissions; a new
+// one gets those the user's umask allows, as any program's new file does. The
+// temporary file is removed when a signal ends the process (see temp_files.h).
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::filesystem::path target);
@@ -71,8 +84,11 @@ class AtomicFileWriter {
 
  private:
   void startWriteback();
+  void forgetTemporary();
   std::filesystem::path target_;
+  std::filesystem::path real_;  // the target with its links followed: what is replaced
   std::filesystem::path temp_;
+  int slot_ = -1;  // in the registry of temporary files
   std::FILE* f_ = nullptr;
   unsigned long long length_ = 0;
   bool replacing_ = false;            // the target existed when writing began

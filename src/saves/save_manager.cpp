@@ -30,14 +30,14 @@ bool SaveManager::browse(int section) {
   req.initialDir = s_.readSetting("initdirs", kDirKeys[section]);
   const auto chosen = ui_.chooseFile(req);
   if (!chosen || chosen->empty()) return false;
-  if (section == kSource && FileExists(*chosen) != 1) return false;
+  if (section == kSource && fileLength(*chosen) < 0) return false;
   s_.writeSetting("initdirs", kDirKeys[section], folderWithSeparator(*chosen));
   setPath(section, *chosen);
   return true;
 }
 
 bool SaveManager::load(int section) {
-  if (FileExists(path(section)) != 1) {
+  if (fileLength(path(section)) < 0) {
     browse(section);
     return false;
   }
@@ -66,7 +66,7 @@ bool saveDestination(const SaveBlocks& t, UserDialogs& ui, const std::filesystem
     ui.message(e.what());
     return false;
   }
-  const bool replacing = FileExists(path) == 1;
+  const bool replacing = targetExists(path);
   if (replacing && !ui.ask(kSaveOverwriteQuestion)) return false;
   // The new file is written beside the old one and renamed over it, so a
   // failed write never costs the user the save file they had.

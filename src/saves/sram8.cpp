@@ -213,7 +213,8 @@ std::vector<std::string> DispStats(const SaveBlock& b) {
 LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section) {
   LoadResult r;
   const std::string name = "'" + path.string() + "'";
-  if (FileExists(path) != 1) {
+  // A save file the user names is read even when its name starts with a dot.
+  if (fileLength(path) < 0) {
     r.message = "The save file " + name + " was not found.";
     return r;
   }

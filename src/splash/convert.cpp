@@ -53,9 +53,7 @@ std::optional<fs::path> PicConvert(UserDialogs& ui, const fs::path& source,
   if (!chosen || chosen->empty() || view.abandoned()) return std::nullopt;
   // The old file is replaced only once the new one is complete, so a declined
   // or failed write never loses it.
-  // Any file in the way counts, hidden ones too: nothing is replaced unasked.
-  std::error_code ec;
-  if (fs::exists(*chosen, ec) && !ui.ask(kRawOverwriteQuestion)) return std::nullopt;
+  if (targetExists(*chosen) && !ui.ask(kRawOverwriteQuestion)) return std::nullopt;
   try {
     WriteWholeFile(*chosen, encodeRaw(words));
   } catch (const FileError&) {

@@ -55,9 +55,7 @@ bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& stat
   save.filter = kBmpFilter;
   const std::optional<fs::path> chosen = ui.chooseFile(save);
   if (!chosen || chosen->empty()) return false;
-  std::error_code ec;
-  // Any file in the way counts, hidden ones too: nothing is replaced unasked.
-  if (fs::exists(*chosen, ec) && !ui.ask(kBmpOverwriteQuestion)) return false;
+  if (targetExists(*chosen) && !ui.ask(kBmpOverwriteQuestion)) return false;
   try {
     WriteWholeFile(*chosen, writeBmp24(shown));
   } catch (const FileError& e) {

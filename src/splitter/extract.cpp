@@ -11,13 +11,6 @@ namespace quarvel::splitter {
 namespace fs = std::filesystem;
 namespace {
 
-// Anything at the path counts, a hidden file or a dangling link too: none may
-// be replaced without asking.
-bool somethingAt(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
 // The message for a ROM that holds nothing to write, or empty text.
 std::string nothingToWrite(const SplitRom& rom) {
   if (!rom.data.empty()) return {};
@@ -64,7 +57,7 @@ ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path
       out.stopped = true;
       return out;
     }
-    if (somethingAt(*chosen) && !ui.ask(overwriteQuestion(*chosen))) {
+    if (targetExists(*chosen) && !ui.ask(overwriteQuestion(*chosen))) {
       out.stopped = true;
       return out;
     }
@@ -98,7 +91,7 @@ ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const 
     for (int n = 2; used.count(asciiLower(name)); ++n) name = numbered(base, n);
     used.insert(asciiLower(name));
     const fs::path target = dir / name;
-    if (somethingAt(target) && !ui.ask(overwriteQuestion(target))) {
+    if (targetExists(target) && !ui.ask(overwriteQuestion(target))) {
       out.stopped = true;
       return out;
     }

@@ -245,12 +245,15 @@ TEST_F(SaveManagerTest, RefusedOrFailedWritesLeaveTheFileAsItWas) {
     fs::path target;
     bool tooBig;
     std::string message;
+    bool asked;  // something is at the path: a folder is asked about like a file
   } cases[] = {
-      {"too big", dst, true, "The blocks take 57400 bytes, more than the 57340 bytes"},
+      {"too big", dst, true, "The blocks take 57400 bytes, more than the 57340 bytes", false},
       {"folder takes no files", "/proc/self/x.sav", false,
-       "The save file '/proc/self/x.sav' could not be written: "},
+       "The save file '/proc/self/x.sav' could not be written: ", false},
       {"target is a folder", home.root() / "folder.sav", false,
-       "The save file '" + (home.root() / "folder.sav").string() + "' could not be written: "},
+       "The save file '" + (home.root() / "folder.sav").string() +
+           "' could not be written: it is a folder, not a file",
+       true},
   };
   for (const auto& c : cases) {
     SaveBlocks t;
@@ -263,7 +266,7 @@ TEST_F(SaveManagerTest, RefusedOrFailedWritesLeaveTheFileAsItWas) {
     EXPECT_FALSE(saveDestination(t, answers, c.target)) << c.name;
     ASSERT_EQ(answers.messages().size(), 1u) << c.name;
     EXPECT_EQ(answers.messages()[0].rfind(c.message, 0), 0u) << answers.messages()[0];
-    EXPECT_TRUE(answers.questions().empty()) << c.name;
+    EXPECT_EQ(answers.questions().empty(), !c.asked) << c.name;
   }
   EXPECT_EQ(ReadWholeFile(dst), old);
   EXPECT_TRUE(fs::is_empty(home.root() / "folder.sav"));

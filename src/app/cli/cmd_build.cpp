@@ -33,7 +33,7 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   // A script names its splash on purpose; a typing slip should not give an image without it.
   if (!a.splash.empty() && FileExists(a.splash) == 0)
     throw Failure("the splash file " + a.splash + " could not be found");
-  if (FileExists(output) == 1 && !a.force) {
+  if (targetExists(output) && !a.force) {
     std::cerr << "File already exists, do you wish to overwrite? [no]\n";
     throw Failure(a.output + " exists; add --force to replace it");
   }

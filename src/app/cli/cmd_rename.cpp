@@ -54,7 +54,7 @@ void runRename(Context& ctx, const RenameArgs& a) {
       !script || a.args.empty() ? renaming::scriptFile(s) : fs::absolute(a.args[0]);
   if (script && FileExists(scriptPath) != 1)
     throw Failure(renaming::kNoScriptMessage + " (" + scriptPath.string() + ")");
-  if (out != in && FileExists(out) == 1 && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
+  if (out != in && targetExists(out) && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
     throw Failure(a.output + " exists; add --yes to replace it");
 
   const romlist::ProjectLoad load = romlist::LoadProject(s, in);

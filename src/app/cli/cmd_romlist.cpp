@@ -92,7 +92,7 @@ void runProjectNew(Context& ctx, const NewArgs& a) {
   Session& s = ctx.load();
   const fs::path out = fs::absolute(a.output);
   // Asked before the work, so a script that forgot --yes learns it at once.
-  if (FileExists(out) == 1 && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
+  if (targetExists(out) && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
     throw Failure(a.output + " exists; add --yes to replace it");
   int refused = 0;
   for (const auto& f : a.files)

@@ -92,7 +92,7 @@ void runCopy(Context& ctx, const CopyArgs& a) {
   saves::SaveBlocks t;
   load(t, a.source, kSource);
   // A destination that does not exist yet starts empty and becomes a new save file.
-  if (FileExists(a.dest) == 1) load(t, a.dest, kDestination);
+  if (targetExists(a.dest)) load(t, a.dest, kDestination);
   for (const int i : indexesOf(t, kSource, a.source, a.blocks)) {
     const std::string refusal = t.copyToDestination(i);
     if (refusal.empty()) continue;

@@ -25,8 +25,7 @@ struct SplashArgs {
 };
 
 void refuseToReplace(const fs::path& out, bool force) {
-  std::error_code ec;
-  if (fs::exists(out, ec) && !force)
+  if (targetExists(out) && !force)
     throw Failure(out.string() + " exists; add --force to replace it");
 }
 

@@ -2,9 +2,12 @@
 #include <iostream>
 
 #include "cli_context.h"
+#include "core/temp_files.h"
 
 int main(int argc, char** argv) {
   using namespace quarvel::cli;
+  // Ctrl+C or a kill during a build must not leave a half image beside the old one.
+  quarvel::removeTemporaryFilesOnSignals();
   CLI::App app{"Quarvel command line: builds PocketNES compilation images and works on their files"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/session.h"
+#include "core/temp_files.h"
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProgramStarter.h"
@@ -10,6 +11,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
+  // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
+  quarvel::removeTemporaryFilesOnSignals();
 
   // The whole text after the program name names a project file, spaces and all
   // (Qt has taken its own options out of argv by now).
