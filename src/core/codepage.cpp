@@ -98,6 +98,21 @@ std::string utf8ToCp1252(std::string_view s) {
   return out;
 }
 
+std::string nameForDisplay(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (const auto d = decodeUtf8(s, i)) {
+      out.append(s.substr(i, d->second));
+      i += d->second;
+    } else {
+      appendUtf8(out, codePointOf(static_cast<unsigned char>(s[i])));
+      ++i;
+    }
+  }
+  return out;
+}
+
 bool isValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto d = decodeUtf8(s, i);

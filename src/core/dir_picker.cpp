@@ -1,6 +1,9 @@
 #include "core/dir_picker.h"
 
+#include <algorithm>
 #include <system_error>
+
+#include "core/bytes.h"
 
 namespace quarvel {
 namespace fs = std::filesystem;
@@ -13,6 +16,20 @@ fs::path directoryAnswer(const fs::path& dir) {
   // "/a/b/" normalises to "/a/b/"; drop the empty last part so only the root ends in "/".
   if (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
   return p;
+}
+
+std::vector<std::string> listFolders(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code dec;
+    if (it->is_directory(dec)) names.push_back(it->path().filename().native());
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = asciiLower(a), lb = asciiLower(b);
+    return la != lb ? la < lb : a < b;
+  });
+  return names;
 }
 
 std::optional<fs::path> chooseTaggedDirectory(const Session& s, UserDialogs& ui,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/dialogs.h"
 #include "core/session.h"
@@ -25,5 +26,9 @@ std::optional<std::filesystem::path> chooseTaggedDirectory(const Session& s, Use
 // The directory text as the picker hands it on: a full path, no trailing separator
 // except for the root.
 std::filesystem::path directoryAnswer(const std::filesystem::path& dir);
+
+// The names of the folders in `dir` as native bytes, hidden ones too, sorted
+// without regard to case; empty for a folder that cannot be read.
+std::vector<std::string> listFolders(const std::filesystem::path& dir);
 
 }  // namespace quarvel

@@ -15,8 +15,8 @@ namespace {
 
 // Where a picker opens when its tag remembers nothing: where the last one of this
 // run was confirmed.
-QString& lastConfirmed() {
-  static QString dir;
+std::filesystem::path& lastConfirmed() {
+  static std::filesystem::path dir;
   return dir;
 }
 
@@ -30,8 +30,8 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   setModal(true);
   useCompactFont(this);
 
-  Dir1 = place<QTreeView>(this, "Dir1", {8, 8, 264, 232});
-  tree_ = std::make_unique<DirTree>(Dir1);
+  tree_ = new FolderTree(this, "Dir1");
+  tree_->setGeometry(8, 8, 264, 232);
   // Enter confirms and Escape cancels, wherever the focus is.
   Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24}, AutoDefault::Off);
   Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});
@@ -42,22 +42,23 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
   setFixedSize(280, 280);
 
-  if (!tree_->setDirectory(fromPath(initialDir)) && !tree_->setDirectory(lastConfirmed()))
-    tree_->setDirectory(QDir::homePath());
+  // The tree reads only the folders on the way, so it stands there before it shows.
+  if (!tree_->setDirectory(initialDir) && !tree_->setDirectory(lastConfirmed()))
+    tree_->setDirectory(toPath(QDir::homePath()));
   centreOnScreen(this);
 }
 
 DlgDir::~DlgDir() = default;
 
 std::filesystem::path DlgDir::directory() const {
-  const QString dir = tree_->directory();
-  if (dir.isEmpty()) return {};
-  return directoryAnswer(toPath(dir));
+  const std::filesystem::path dir = tree_->directory();
+  if (dir.empty()) return {};
+  return directoryAnswer(dir);
 }
 
 void DlgDir::onOkay() {
   if (directory().empty()) return;  // nothing current: nothing to answer with
-  lastConfirmed() = fromPath(directory());
+  lastConfirmed() = directory();
   accept();
 }
 
@@ -83,7 +84,7 @@ void DlgDir::onNewDir() {
     return;
   }
   // The tree stays where it was; the new folder shows among its children.
-  tree_->setDirectory(fromPath(current));
+  tree_->rereadCurrent();
 }
 
 }  // namespace quarvel::ui

@@ -4,9 +4,7 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QTreeView>
 #include <filesystem>
-#include <memory>
 
 #include "core/dialogs.h"
 #include "ui/DirBrowser.h"
@@ -34,8 +32,7 @@ class DlgDir : public QDialog {
 
   UserDialogs& ui_;
   std::string tag_;
-  QTreeView* Dir1 = nullptr;
-  std::unique_ptr<DirTree> tree_;
+  FolderTree* tree_ = nullptr;  // its tree is Dir1
   QPushButton* Command1 = nullptr;
   QPushButton* Command2 = nullptr;
   QPushButton* Command3 = nullptr;

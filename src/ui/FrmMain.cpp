@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QValidator>
 
 #include "build/emulator.h"
@@ -69,6 +69,14 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   setCentralWidget(c);
   buildBrowser(c);
   buildList(c);
+  // Ctrl+L in the file list turns to the folders with the path box in hand (made
+  // once List1 exists, which the file list's event filter looks at).
+  auto* typePath = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), File1);
+  typePath->setContext(Qt::WindowShortcut);
+  connect(typePath, &QShortcut::activated, this, [this] {
+    onDirButton();
+    Dir1->focusPathBox();
+  });
   buildTabs(c);
   buildFrames(c);
 
@@ -153,13 +161,11 @@ void FrmMain::buildBrowser(QWidget* c) {
   connect(Drive1, &QComboBox::activated, this,
           [this](int i) { guarded([&] { onDriveChange(Drive1->itemData(i).toString()); }); });
 
-  // The tool windows' folder tree; this browser keeps its own model, as it moves
-  // through the tree its own way.
-  dirModel_ = new QFileSystemModel(this);
-  Dir1 = place<QTreeView>(c, "Dir1", {4, 42, 140, 206});
-  showFolderTree(Dir1, dirModel_);
+  // The folder tree of the tool windows and the picker, with its path box.
+  Dir1 = new FolderTree(c, "Dir1");
+  Dir1->setGeometry(4, 42, 140, 206);
   Dir1->hide();
-  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(Dir1, &FolderTree::directoryChanged, this,
           [this] { guarded([this] { onDirChange(); }); });
 
   Command2 = button(c, "Command2", QStringLiteral("Dir"), {4, 252, 45, 23});
@@ -380,9 +386,10 @@ void FrmMain::closeEvent(QCloseEvent* event) {
 
 // ---- Emulator image and build -------------------------------------------
 
-std::filesystem::path FrmMain::emulatorPath() const { return toPath(fpnes->text()); }
+std::filesystem::path FrmMain::emulatorPath() const { return emulatorPath_; }
 
 void FrmMain::showEmulator(const std::filesystem::path& path, const std::string& version) {
+  emulatorPath_ = path;            // the box shows it, and cannot give it back for every name
   fpnes->setText(fromPath(path));  // its change recomputes the totals
   pnesv->setText(qs(version));
 }

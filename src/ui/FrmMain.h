@@ -30,11 +30,10 @@
 #include "romlist/panel.h"
 #include "ui/WidgetKit.h"
 
-class QFileSystemModel;
-
 namespace quarvel::ui {
 
 class CartUsageBar;
+class FolderTree;
 class FrmLoading;
 
 class FrmMain : public QMainWindow, public StartupFrontEnd {
@@ -55,7 +54,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // The add commands, callable as the drop on List1 and the browser call them.
   void addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach);
   // The folder File1 shows.
-  QString browserFolder() const { return browserDir_; }
+  QString browserFolder() const;
   bool busy() const { return busy_ > 0; }
 
   // StartupFrontEnd
@@ -109,7 +108,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Browser and adding.
   void onDirButton();
   void onDriveChange(const QString& root);
-  void setBrowserDir(const QString& dir);
+  void setBrowserDir(const std::filesystem::path& dir);
   void onDirChange();
   void fillFileList();
   void addBrowserSelection();
@@ -175,9 +174,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   codes::CodesTree codesTree_;  // the tree lHacks shows, for the current ROM's game
   int pendingGameScroll_ = 0;   // the row of gg1 to scroll to the top once the list shows
   int busy_ = 0;
-  QString browserDir_;
+  std::filesystem::path browserDir_;
+  std::filesystem::path emulatorPath_;  // the image fpnes shows
   QString filePattern_ = QStringLiteral("*.nes;*.fds;*.zip;*.7z");
-  QFileSystemModel* dirModel_ = nullptr;
 
   // Menus.
   QMenu* m_file = nullptr;
@@ -208,7 +207,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Browser and list.
   QLabel* Label1 = nullptr;
   QComboBox* Drive1 = nullptr;
-  QTreeView* Dir1 = nullptr;
+  FolderTree* Dir1 = nullptr;  // the folders; its tree view is named Dir1 too
   QListWidget* File1 = nullptr;
   QPushButton* Command1 = nullptr;
   QPushButton* Command2 = nullptr;

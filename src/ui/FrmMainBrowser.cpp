@@ -1,10 +1,8 @@
 // The local-files browser of the main window and the commands that add its
 // files (and files dropped on the ROM list) to the ROM list.
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QUrl>
 
+#include "pogotools/file_list.h"
 #include "romlist/intake.h"
 #include "ui/DirBrowser.h"
 #include "ui/FrmMain.h"
@@ -23,16 +21,18 @@ void FrmMain::onDirButton() {
 
 void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
   fillDriveList(Drive1);
-  if (browserDir_.isEmpty()) setBrowserDir(QDir::currentPath());
+  std::error_code ec;
+  if (browserDir_.empty()) setBrowserDir(std::filesystem::current_path(ec));
   if (!drive.empty()) {
     const QString root = fromPath(drive);
     const int i = Drive1->findData(root);
     if (i >= 0) Drive1->setCurrentIndex(i);
     onDriveChange(root);
   }
-  const QString dir = fromPath(path);
-  if (!path.empty() && QFileInfo(dir).isDir()) setBrowserDir(dir);
+  if (!path.empty() && std::filesystem::is_directory(path, ec)) setBrowserDir(path);
 }
+
+QString FrmMain::browserFolder() const { return fromPath(browserDir_); }
 
 void FrmMain::setFilePattern(const std::string& pattern) { filePattern_ = fromPath(pattern); }
 
@@ -43,36 +43,28 @@ void FrmMain::onDriveChange(const QString& root) {
     ui_.message("Drive appears to not be connected.");
     return;
   }
-  setBrowserDir(root);
+  setBrowserDir(toPath(root));
   s_.writeSetting("files", "drive", toPath(root).native());
 }
 
-void FrmMain::setBrowserDir(const QString& dir) {
-  const QModelIndex index = dirModel_->index(dir);
-  if (index.isValid() && Dir1->currentIndex() != index) {
-    Dir1->setCurrentIndex(index);  // its change handler follows
-    Dir1->scrollTo(index);
-  } else {
-    browserDir_ = dir;
-    onDirChange();
-  }
+void FrmMain::setBrowserDir(const std::filesystem::path& dir) {
+  const std::filesystem::path before = Dir1->directory();
+  if (Dir1->setDirectory(dir) && Dir1->directory() != before) return;  // its handler follows
+  if (Dir1->directory().empty()) browserDir_ = dir;
+  onDirChange();
 }
 
 void FrmMain::onDirChange() {
-  const QModelIndex index = Dir1->currentIndex();
-  if (index.isValid()) browserDir_ = dirModel_->filePath(index);
-  if (browserDir_.isEmpty()) return;
+  const std::filesystem::path dir = Dir1->directory();
+  if (!dir.empty()) browserDir_ = dir;
+  if (browserDir_.empty()) return;
   fillFileList();
-  s_.writeSetting("files", "path", toPath(browserDir_).native());
+  s_.writeSetting("files", "path", browserDir_.native());
 }
 
 void FrmMain::fillFileList() {
-  QDir dir(browserDir_);
-  const QStringList patterns = filePattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  const QStringList files =
-      dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-  File1->clear();
-  File1->addItems(files);
+  // Listed by their bytes, so a name that is no UTF-8 shows and can be added.
+  showFileNames(File1, pogotools::listFiles(browserDir_, toPath(filePattern_).native()));
   Label1->setText(QStringLiteral("Local Files: ") + QString::number(File1->count()));
 }
 
@@ -86,8 +78,7 @@ void FrmMain::addBrowserSelection() {
   for (const QModelIndex& i : File1->selectionModel()->selectedRows()) rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   std::vector<std::filesystem::path> files;
-  const QDir dir(browserDir_);
-  for (int row : rows) files.push_back(toPath(dir.filePath(File1->item(row)->text())));
+  for (int row : rows) files.push_back(browserDir_ / fileNameOf(File1->item(row)));
   addFiles(files, true);
 }
 

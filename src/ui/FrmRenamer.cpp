@@ -19,8 +19,8 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   setUpToolWindow(this, owner, "FrmRenamer", QStringLiteral("Mass Extention Renamer"));
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
-  Dir1 = place<QTreeView>(this, "Dir1", {8, 34, 170, 196});
-  tree_ = std::make_unique<DirTree>(Dir1);
+  tree_ = new FolderTree(this, "Dir1");
+  tree_->setGeometry(8, 34, 170, 196);
   tFilter = place<QLineEdit>(this, "tFilter", {186, 8, 178, 22});
   tFilter->setText(pattern_);
   File1 = place<QListWidget>(this, "File1", {186, 34, 178, 196});
@@ -38,8 +38,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   Command2 = button(this, "Command2", "Close", {284, 296, 80, 24}, AutoDefault::Off);
 
   connect(Drive1, &QComboBox::activated, this, [this] { onDriveChange(); });
-  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { onDirChange(); });
+  connect(tree_, &FolderTree::directoryChanged, this, [this] { onDirChange(); });
   connect(tFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
   connect(Command1, &QPushButton::clicked, this, [this] { onRename(); });
   connect(Command2, &QPushButton::clicked, this, [this] { close(); });
@@ -49,7 +48,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   fillDriveList(Drive1);
   // Both keys first: applying the drive stores a new "dir".
   const QString drive = fromPath(s_.readSetting(kSection, "drive"));
-  const QString dir = fromPath(s_.readSetting(kSection, "dir"));
+  const std::filesystem::path dir = s_.readSetting(kSection, "dir");
   if (!drive.isEmpty()) {
     const int i = Drive1->findData(drive);
     if (i >= 0) {
@@ -57,7 +56,8 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
       onDriveChange();
     }
   }
-  if (!dir.isEmpty() && QFileInfo(dir).isDir()) setDirectory(dir);
+  std::error_code ec;
+  if (!dir.empty() && std::filesystem::is_directory(dir, ec)) setDirectory(dir);
   const std::string filter = s_.readSetting(kSection, "filter");
   if (!filter.empty()) {
     tFilter->setText(fromPath(filter));
@@ -71,26 +71,26 @@ void FrmRenamer::onDriveChange() {
   const QString root = Drive1->currentData().toString();
   if (!driveReadable(root)) {
     ui_.message("Drive appears to not be connected.");
-    showDriveOf(Drive1, dir_);
+    showDriveOf(Drive1, fromPath(dir_));
     return;
   }
   s_.writeSetting(kSection, "drive", toPath(root).native());
-  setDirectory(root);
+  setDirectory(toPath(root));
 }
 
-void FrmRenamer::setDirectory(const QString& dir) {
-  const QString before = tree_->directory();
+void FrmRenamer::setDirectory(const std::filesystem::path& dir) {
+  const std::filesystem::path before = tree_->directory();
   if (tree_->setDirectory(dir) && tree_->directory() != before) return;  // its handler follows
   onDirChange();
 }
 
 void FrmRenamer::onDirChange() {
-  const QString dir = tree_->directory();
-  if (!dir.isEmpty()) dir_ = dir;
-  if (dir_.isEmpty()) return;
-  showDriveOf(Drive1, dir_);
+  const std::filesystem::path dir = tree_->directory();
+  if (!dir.empty()) dir_ = dir;
+  if (dir_.empty()) return;
+  showDriveOf(Drive1, fromPath(dir_));
   fillList();
-  s_.writeSetting(kSection, "dir", toPath(dir_).native());
+  s_.writeSetting(kSection, "dir", dir_.native());
 }
 
 void FrmRenamer::applyFilter() {
@@ -102,16 +102,13 @@ void FrmRenamer::applyFilter() {
 
 void FrmRenamer::fillList() {
   File1->clear();
-  if (dir_.isEmpty()) return;
-  for (const auto& name : pogotools::listFiles(toPath(dir_), toPath(pattern_).native()))
-    File1->addItem(fromPath(name));
+  if (dir_.empty()) return;
+  showFileNames(File1, pogotools::listFiles(dir_, toPath(pattern_).native()));
 }
 
 void FrmRenamer::onRename() {
-  if (dir_.isEmpty()) return;
-  std::vector<std::string> names;
-  for (int i = 0; i < File1->count(); ++i) names.push_back(toPath(File1->item(i)->text()).native());
-  pogotools::renameExtensions(ui_, toPath(dir_), names, oCap->isChecked());
+  if (dir_.empty()) return;
+  pogotools::renameExtensions(ui_, dir_, fileNames(File1), oCap->isChecked());
   fillList();
 }
 

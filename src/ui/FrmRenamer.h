@@ -7,9 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QWidget>
-#include <memory>
+#include <filesystem>
 
 #include "core/dialogs.h"
 #include "core/session.h"
@@ -23,11 +22,11 @@ class FrmRenamer : public QWidget {
   FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner = nullptr);
   ~FrmRenamer() override;
 
-  QString directory() const { return dir_; }
+  std::filesystem::path directory() const { return dir_; }
 
  private:
   void onDriveChange();
-  void setDirectory(const QString& dir);
+  void setDirectory(const std::filesystem::path& dir);
   void onDirChange();
   void applyFilter();
   void fillList();
@@ -35,12 +34,11 @@ class FrmRenamer : public QWidget {
 
   Session& s_;
   UserDialogs& ui_;
-  QString dir_;
+  std::filesystem::path dir_;
   QString pattern_ = QStringLiteral("*.nes");  // the pattern File1 lists with
-  std::unique_ptr<DirTree> tree_;
+  FolderTree* tree_ = nullptr;                 // its tree is Dir1
 
   QComboBox* Drive1 = nullptr;
-  QTreeView* Dir1 = nullptr;
   QListWidget* File1 = nullptr;
   QLineEdit* tFilter = nullptr;
   QRadioButton* oCap = nullptr;

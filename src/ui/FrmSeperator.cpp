@@ -23,8 +23,8 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
 
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
   Drive1 = place<QComboBox>(source, "Drive1", {8, 20, 170, 22});
-  Dir1 = place<QTreeView>(source, "Dir1", {8, 46, 170, 146});
-  tree_ = std::make_unique<DirTree>(Dir1);
+  tree_ = new FolderTree(source, "Dir1");
+  tree_->setGeometry(8, 46, 170, 146);
   File1 = place<QListWidget>(source, "File1", {186, 20, 178, 172});
   File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -51,11 +51,11 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
   Command3 = button(this, "Command3", "Done", {300, 348, 80, 24}, AutoDefault::Off);
 
   connect(Drive1, &QComboBox::activated, this, [this] { onDriveChange(); });
-  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { onDirChange(); });
+  connect(tree_, &FolderTree::directoryChanged, this, [this] { onDirChange(); });
   connect(Command1, &QPushButton::clicked, this,
-          [this] { onChoose(tUnder, kDirTagUnder, "tUnder"); });
-  connect(Command2, &QPushButton::clicked, this, [this] { onChoose(tOver, kDirTagOver, "tOver"); });
+          [this] { onChoose(tUnder, under_, kDirTagUnder, "tUnder"); });
+  connect(Command2, &QPushButton::clicked, this,
+          [this] { onChoose(tOver, over_, kDirTagOver, "tOver"); });
   connect(Command4, &QPushButton::clicked, this, [this] { onCopy(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
   setFixedSize(388, 380);
@@ -63,9 +63,12 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
 
   fillDriveList(Drive1);
   const std::string dir = s_.readSetting(kSection, "dir");
-  if (!dir.empty() && QFileInfo(fromPath(dir)).isDir()) setSourceDir(fromPath(dir));
-  tUnder->setText(fromPath(s_.readSetting(kSection, "tUnder")));
-  tOver->setText(fromPath(s_.readSetting(kSection, "tOver")));
+  std::error_code ec;
+  if (!dir.empty() && std::filesystem::is_directory(dir, ec)) setSourceDir(dir);
+  under_ = s_.readSetting(kSection, "tUnder");
+  over_ = s_.readSetting(kSection, "tOver");
+  tUnder->setText(fromPath(under_));
+  tOver->setText(fromPath(over_));
 }
 
 FrmSeperator::~FrmSeperator() = default;
@@ -74,42 +77,43 @@ void FrmSeperator::onDriveChange() {
   const QString root = Drive1->currentData().toString();
   if (!driveReadable(root)) {
     ui_.message("Drive appears to not be connected.");
-    showDriveOf(Drive1, sourceDir_);  // the tree stays on the drive it showed
+    showDriveOf(Drive1, fromPath(sourceDir_));  // the tree stays on the drive it showed
     return;
   }
   s_.writeSetting(kSection, "drive", toPath(root).native());
-  setSourceDir(root);
+  setSourceDir(toPath(root));
 }
 
-void FrmSeperator::setSourceDir(const QString& dir) {
-  const QString before = tree_->directory();
+void FrmSeperator::setSourceDir(const std::filesystem::path& dir) {
+  const std::filesystem::path before = tree_->directory();
   if (tree_->setDirectory(dir) && tree_->directory() != before) return;  // its handler follows
   onDirChange();
 }
 
 void FrmSeperator::onDirChange() {
-  const QString dir = tree_->directory();
-  if (!dir.isEmpty()) sourceDir_ = dir;
-  if (sourceDir_.isEmpty()) return;
-  showDriveOf(Drive1, sourceDir_);
-  File1->clear();
-  for (const auto& name : pogotools::listFiles(toPath(sourceDir_), "*.nes"))
-    File1->addItem(fromPath(name));
-  s_.writeSetting(kSection, "dir", toPath(sourceDir_).native());
+  const std::filesystem::path dir = tree_->directory();
+  if (!dir.empty()) sourceDir_ = dir;
+  if (sourceDir_.empty()) return;
+  showDriveOf(Drive1, fromPath(sourceDir_));
+  showFileNames(File1, pogotools::listFiles(sourceDir_, "*.nes"));
+  s_.writeSetting(kSection, "dir", sourceDir_.native());
 }
 
-void FrmSeperator::onChoose(QLineEdit* box, const std::string& tag, const char* key) {
-  if (const auto dir = chooseTaggedDirectory(s_, ui_, tag)) box->setText(fromPath(*dir));
-  s_.writeSetting(kSection, key, toPath(box->text()).native());
+void FrmSeperator::onChoose(QLineEdit* box, std::filesystem::path& dir, const std::string& tag,
+                            const char* key) {
+  if (const auto chosen = chooseTaggedDirectory(s_, ui_, tag)) {
+    dir = *chosen;
+    box->setText(fromPath(dir));
+  }
+  s_.writeSetting(kSection, key, dir.native());
 }
 
 void FrmSeperator::onCopy() {
   pogotools::SeparateRequest request;
-  request.source = toPath(sourceDir_);
-  for (int i = 0; i < File1->count(); ++i)
-    request.files.push_back(toPath(File1->item(i)->text()).native());
-  request.under = toPath(tUnder->text());
-  request.over = toPath(tOver->text());
+  request.source = sourceDir_;
+  request.files = fileNames(File1);
+  request.under = under_;
+  request.over = over_;
   pStatus->setRange(0, std::max(1, File1->count()));
   pStatus->setValue(0);
   pStatus->show();

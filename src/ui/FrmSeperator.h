@@ -8,9 +8,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
 #include <QWidget>
-#include <memory>
+#include <filesystem>
 
 #include "core/dialogs.h"
 #include "core/session.h"
@@ -25,26 +24,29 @@ class FrmSeperator : public QWidget {
   ~FrmSeperator() override;
 
   // The source directory File1 lists.
-  QString sourceDir() const { return sourceDir_; }
+  std::filesystem::path sourceDir() const { return sourceDir_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void onDriveChange();
-  void setSourceDir(const QString& dir);
+  void setSourceDir(const std::filesystem::path& dir);
   void onDirChange();
-  void onChoose(QLineEdit* box, const std::string& tag, const char* key);
+  void onChoose(QLineEdit* box, std::filesystem::path& dir, const std::string& tag,
+                const char* key);
   void onCopy();
 
   Session& s_;
   UserDialogs& ui_;
-  QString sourceDir_;
+  std::filesystem::path sourceDir_;
+  // The destinations the boxes show, as their native paths.
+  std::filesystem::path under_;
+  std::filesystem::path over_;
   bool copying_ = false;
-  std::unique_ptr<DirTree> tree_;
+  FolderTree* tree_ = nullptr;  // its tree is Dir1
 
   QComboBox* Drive1 = nullptr;
-  QTreeView* Dir1 = nullptr;
   QListWidget* File1 = nullptr;
   QLineEdit* tUnder = nullptr;
   QLineEdit* tOver = nullptr;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "core/codepage.h"
 #include "ui/DlgDir.h"
 #include "ui/DlgEnterVal.h"
 #include "ui/WidgetKit.h"
@@ -41,9 +42,7 @@ std::filesystem::path toPath(const QString& s) {
   return std::filesystem::path(QFile::encodeName(s).toStdString());
 }
 
-QString fromPath(const std::filesystem::path& p) {
-  return QFile::decodeName(QByteArray::fromStdString(p.native()));
-}
+QString fromPath(const std::filesystem::path& p) { return qs(nameForDisplay(p.native())); }
 
 QWidget* QtDialogs::owner() const {
   // A tool window's questions belong over that window, not over the main window behind it.

@@ -13,8 +13,10 @@ namespace quarvel::ui {
 
 // "Desc|*.a;*.b|All Files|*.*" becomes "Desc (*.a *.b);;All Files (*)".
 QString qtFileFilter(const std::string& filter);
-// A path from a dialog or the file system as the native bytes the domain keeps.
+// A path from a dialog or typed in as the native bytes the domain keeps.
 std::filesystem::path toPath(const QString& s);
+// A path's text to show. A name that is no UTF-8 shows its bytes as Windows-1252
+// characters, which do not lead back to it: keep the path beside the text.
 QString fromPath(const std::filesystem::path& p);
 
 class QtDialogs : public UserDialogs {

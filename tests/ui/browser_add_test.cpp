@@ -1,6 +1,6 @@
 // The local-files browser and the four ways files reach the ROM list.
 #include <QComboBox>
-#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -92,9 +92,10 @@ TEST_F(BrowserTest, AddInFolderViewTakesEveryFileOfTheFolder) {
 TEST_F(BrowserTest, ChoosingAFolderOrADriveMovesTheBrowserAndIsRemembered) {
   const fs::path other = home.root() / "more";
   writeFile(other / "x.nes", "x");
-  auto* tree = get<QTreeView>("Dir1");
-  auto* model = static_cast<QFileSystemModel*>(tree->model());
-  tree->setCurrentIndex(model->index(QString::fromStdString(other.string())));
+  get<QPushButton>("Command2")->click();
+  auto* path = get<QLineEdit>("Dir1Path");
+  path->setText(QString::fromStdString(other.string()));
+  QTest::keyClick(path, Qt::Key_Return);
   EXPECT_EQ(window->browserFolder().toStdString(), other.string());
   EXPECT_EQ(text("Label1"), "Local Files: 1");
   EXPECT_EQ(ReadINI(home.ini(), "files", "path"), other.string());
