@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build/check.h"
 #include "core/dialogs.h"
 #include "core/session.h"
 
@@ -15,6 +16,11 @@ struct BuildRequest {
   std::filesystem::path emulator;               // the text of fpnes
   std::optional<std::filesystem::path> splash;  // when cSplash is ticked: the text of tSplash
   bool pad = false;                             // normally s.options.cPad != 0
+  // Zero bytes so that every ROM's data after its iNES header starts at a multiple
+  // of 256 from the start of the image (normally s.options.cAlign != 0).
+  bool align = false;
+  // A blank save file beside the image when none is there (normally s.options.cBlankSav != 0).
+  bool blankSav = false;
 };
 
 struct BuiltEntry {
@@ -29,8 +35,17 @@ struct BuildResult {
   std::vector<BuiltEntry> entries;  // entries written, in image order
   std::vector<int> leftOut;         // slots left out (missing file, no ROM in archive)
   long long imageLength = 0;
-  std::string error;  // why the build stopped, empty on success
+  std::string error;      // why the build stopped, empty on success
+  bool declined = false;  // the user answered No to a question before anything was written
+  ImageCheck check;       // what PocketNES makes of the image written
+  // The blank save beside the image, when asked for, and the summary's words on it.
+  enum class BlankSave { NotAsked, Made, Kept, Failed } blankSave = BlankSave::NotAsked;
+  std::vector<std::string> notes;
 };
+
+// The blank save an EZ-Flash IV with firmware 1.x wants beside an image: the
+// image's name with ".sav", 65536 bytes of FF.
+std::filesystem::path blankSavePath(const std::filesystem::path& image);
 
 // Writes the image for the current list to `target` (replacing it only when complete).
 // Progress goes through ui.progress(k, N); messages through ui.

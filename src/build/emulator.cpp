@@ -27,17 +27,78 @@ constexpr std::array<std::pair<long long, const char*>, 13> kVersions{{
     {45560, "8U5"},
 }};
 
+// Newer releases share lengths with nothing in the table, but their menu text
+// "PocketNES <version> on <machine>" stands uncompressed in the image, and
+// builds of the 2013 and 2025 sources name their save-state format too.
+constexpr std::string_view kMenuBefore = " v";
+constexpr std::string_view kMenuAfter = " on ";
+constexpr std::string_view kStateBefore = "PocketNES ";
+constexpr std::string_view kStateAfter = " savestate";
+constexpr size_t kMaxVersionChars = 16;
+
+// A larger file is no emulator image (no cartridge holds more), so it is not read.
+constexpr long long kMaxEmulatorBytes = 32LL << 20;
+
+// The mappers of the 2013 full build, which releases 9.98 and 9.99 were made from.
+constexpr std::string_view kMappers2013 =
+    "0-5, 7, 9-11, 15-19, 21-26, 32-34, 40, 42, 64-80, 85-88, 92-94, 97, 99, 105, 118, 119, "
+    "140, 151, 152, 158, 163, 178, 180, 184, 187, 206, 228, 232, 245, 249, 252, 254";
+
+bool versionChar(char c, bool dashes) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+         (dashes && c == '-');
+}
+
+// The first text of version characters standing between `before` and `after`.
+std::string between(std::string_view image, std::string_view before, std::string_view after,
+                    bool dashes) {
+  for (size_t at = image.find(before); at != std::string_view::npos;
+       at = image.find(before, at + 1)) {
+    const size_t from = at + before.size();
+    size_t end = from;
+    while (end < image.size() && end - from <= kMaxVersionChars && versionChar(image[end], dashes))
+      ++end;
+    if (end > from && end - from <= kMaxVersionChars && image.substr(end, after.size()) == after)
+      return std::string(image.substr(from, end - from));
+  }
+  return {};
+}
+
 const FileDialogRequest kChooserRequest{
     FileDialogRequest::Open, "Select PocketNES ROM", "GBA ROMs|*.gba|All Files|*.*", {}};
 
 }  // namespace
+
+std::string versionText(std::string_view image) {
+  // The menu's own text first: it is what the user sees on the GBA.
+  std::string v = between(image, kMenuBefore, kMenuAfter, /*dashes=*/false);
+  if (v.empty()) v = between(image, kStateBefore, kStateAfter, /*dashes=*/true);
+  return v;
+}
+
+std::string versionOfEmulator(std::string_view image) {
+  for (const auto& [len, version] : kVersions)
+    if (static_cast<size_t>(len) == image.size()) return version;
+  const std::string v = versionText(image);
+  return v.empty() ? "0" : v;
+}
 
 std::string EmulatorVersion(const fs::path& path) {
   if (FileExists(path) == 0) return "0";
   const long long length = fileLength(path);
   for (const auto& [len, version] : kVersions)
     if (len == length) return version;
-  return "0";
+  if (length <= 0 || length > kMaxEmulatorBytes) return "0";
+  try {
+    return versionOfEmulator(ReadWholeFile(path));
+  } catch (const FileError&) {
+    return "0";  // an unreadable image is an unknown one
+  }
+}
+
+std::string builtInMapperList(std::string_view version) {
+  if (version == "9.98" || version == "9.99") return std::string(kMappers2013);
+  return {};
 }
 
 std::optional<fs::path> chooseEmulator(Session& s, UserDialogs& ui) {
@@ -52,6 +113,7 @@ std::optional<fs::path> chooseEmulator(Session& s, UserDialogs& ui) {
 
 void loadMapperList(Session& s, const std::string& version) {
   s.options.MapperList = s.readSetting("mappers", version);
+  if (s.options.MapperList.empty()) s.options.MapperList = builtInMapperList(version);
 }
 
 std::string applyEmulatorVersion(Session& s, const fs::path& path) {

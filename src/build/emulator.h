@@ -5,21 +5,33 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/dialogs.h"
 #include "core/session.h"
 
 namespace quarvel::build {
 
-// The version text for the file at `path`, by its exact length; "0" for an
-// unknown length or a missing file.
+// The version text for the file at `path`: by its exact length for the older
+// releases, else the version the image names inside itself; "0" when neither
+// tells it, or for a missing file.
 std::string EmulatorVersion(const std::filesystem::path& path);
+// The same for an emulator image already in memory.
+std::string versionOfEmulator(std::string_view image);
+// The version text an image holds: " v9.99 on " gives "9.99",
+// "PocketNES 2025-4-16 savestate" gives "2025-4-16"; empty when there is none.
+std::string versionText(std::string_view image);
+
+// The mapper list the program knows for a version without a "mappers" setting
+// (the 2013 full build, releases 9.98 and 9.99); empty for any other version.
+std::string builtInMapperList(std::string_view version);
 
 // The chooser of the "..." button: asks for the file, stores "files"/"pnes" and
 // "initdirs"/"pnesrom". Returns the chosen path, or nothing when cancelled.
 std::optional<std::filesystem::path> chooseEmulator(Session& s, UserDialogs& ui);
 
-// Sets OptionCache.MapperList from section "mappers" for a version text.
+// Sets OptionCache.MapperList from section "mappers" for a version text, or
+// from the built-in list when the settings have no line for it.
 void loadMapperList(Session& s, const std::string& version);
 
 // The emulator image the main window shows: the path of fpnes and the version of pnesv.

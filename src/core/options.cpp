@@ -26,6 +26,8 @@ const Member kMembers[] = {
     {"cPBad", &OptionCache::cPBad, nullptr},
     {"cPad", &OptionCache::cPad, nullptr},
     {"cNumPreFix", &OptionCache::cNumPreFix, nullptr},
+    {"cAlign", &OptionCache::cAlign, nullptr},
+    {"cBlankSav", &OptionCache::cBlankSav, nullptr},
     {"oMark", &OptionCache::oMark, nullptr},
     {"tEmu", nullptr, &OptionCache::tEmu},
     {"tArgu1", nullptr, &OptionCache::tArgu1},

@@ -18,9 +18,11 @@ OptionKind optionKind(std::string_view key) {
 
 const std::vector<std::string>& optionWriteOrder() {
   static const std::vector<std::string> order = {
-      "cEmu",    "cPal",       "tEmu",    "tsize", "cWarn",     "tFlash", "cFlash",
-      "tArgu1",  "tArgu2",     "cMapper", "cAFol", "cErrorMSG", "cDub",   "cGNName",
-      "cGNCode", "cNumPreFix", "cPBad",   "cPad",  "tNumSep",   "oMark",  "tMark"};
+      "cEmu", "cPal", "tEmu", "tsize", "cWarn", "tFlash", "cFlash", "tArgu1", "tArgu2", "cMapper",
+      "cAFol", "cErrorMSG", "cDub", "cGNName", "cGNCode", "cNumPreFix", "cPBad", "cPad", "tNumSep",
+      "oMark", "tMark",
+      // Options that came later, after the designed ones.
+      "cAlign", "cBlankSav"};
   return order;
 }
 

@@ -300,6 +300,11 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
       return std::nullopt;
   }
   fillRom(s, f, crc, index, s.roms[slot]);
+  // PocketNES finds ROMs by "NES" and 1A; intake takes any fourth byte, the build will not.
+  if (f.data.size() >= 4 && f.data[3] != '\x1A')
+    ui.message("The ROM '" + f.shownPath +
+               "' was added, but PocketNES does not recognise its "
+               "header (its fourth byte is not 1A): the build will leave it out.");
   if (s.options.cMapper != 0) warnUnlistedMapper(s, ui, f.shownPath, s.roms[slot].Mapper);
   return slot;
 }

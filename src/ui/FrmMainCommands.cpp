@@ -54,6 +54,8 @@ void FrmMain::onBuild() {
   request.emulator = emulatorPath();
   if (cSplash->isChecked()) request.splash = toPath(tSplash->text());
   request.pad = s_.options.cPad != 0;
+  request.align = s_.options.cAlign != 0;
+  request.blankSav = s_.options.cBlankSav != 0;
   pStatus->setValue(0);
   build::buildCommand(s_, relay, request);
   pStatus->hide();

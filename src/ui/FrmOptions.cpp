@@ -114,12 +114,18 @@ void FrmOptions::buildControls() {
   size->addStretch();
   cWarn = withText<QCheckBox>(this, "cWarn", QStringLiteral("Warn if this size is exceeded"));
   cPad = withText<QCheckBox>(this, "cPad", QStringLiteral("Pad ROM"));
+  cAlign = withText<QCheckBox>(this, "cAlign",
+                               QStringLiteral("Align ROM data to 256 bytes (faster on PocketNES)"));
+  cBlankSav =
+      withText<QCheckBox>(this, "cBlankSav", QStringLiteral("Make a blank .sav beside the image"));
   auto* left = new QVBoxLayout;
   left->addLayout(programs);
   left->addSpacing(4);
   left->addLayout(size);
   left->addWidget(cWarn);
   left->addWidget(cPad);
+  left->addWidget(cAlign);
+  left->addWidget(cBlankSav);
   left->setSpacing(2);
   left->addStretch();
 
@@ -216,7 +222,7 @@ void FrmOptions::buildControls() {
              {"cMapper", cMapper}, {"cAFol", cAFol},     {"cErrorMSG", cErrorMSG},
              {"cDub", cDub},       {"cPal", cPal},       {"cNumPreFix", cNumPreFix},
              {"cGNName", cGNName}, {"cGNCode", cGNCode}, {"cPBad", cPBad},
-             {"cPad", cPad}};
+             {"cPad", cPad},       {"cAlign", cAlign},   {"cBlankSav", cBlankSav}};
 
   connect(cEmu, &QCheckBox::toggled, this, [this] { shade(cEmu, {tEmu, tArgu1}); });
   connect(cFlash, &QCheckBox::toggled, this, [this] { shade(cFlash, {tFlash, tArgu2}); });

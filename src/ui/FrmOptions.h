@@ -64,6 +64,8 @@ class FrmOptions : public QDialog {
   QCheckBox* cWarn = nullptr;
   QCheckBox* cErrorMSG = nullptr;
   QCheckBox* cPad = nullptr;
+  QCheckBox* cAlign = nullptr;
+  QCheckBox* cBlankSav = nullptr;
   QGroupBox* Frame4 = nullptr;
   QCheckBox* cAFol = nullptr;
   QCheckBox* cDub = nullptr;

@@ -108,9 +108,11 @@ TEST_F(BuildTest, SplashOfAnyLengthComesBeforeTheFirstHeader) {
   for (const auto& c : cases) {
     auto req = request();
     req.splash = c.splash;
-    ScriptedDialogs ui;
+    ScriptedDialogs ui{Answer::Yes};  // to the question about the splash's length
     ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
-    EXPECT_TRUE(ui.messages().empty());  // a missing splash is skipped silently
+    // A missing splash is skipped silently; an odd one hides the entry from PocketNES.
+    EXPECT_EQ(ui.messages().size(), c.firstHeader != 45088 ? 1u : 0u);
+    EXPECT_EQ(ui.questions().size(), c.firstHeader != 45088 ? 1u : 0u);
     const Bytes image = ReadWholeFile(dir / "out.gba");
     if (c.firstHeader != 45088) {
       EXPECT_EQ(image.substr(45088, 101), splash);

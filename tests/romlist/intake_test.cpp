@@ -64,6 +64,18 @@ TEST_F(AddRoms, StoresTheRecordOfAPlainRom) {
   EXPECT_EQ(s.roms.count(), 1);
 }
 
+TEST_F(AddRoms, AHeaderPocketNesWillNotFindIsAddedWithAWarning) {
+  Session s = home.session();
+  Bytes bytes = test::nesRom();
+  bytes[3] = '\x1B';
+  const fs::path p = rom("Odd.nes", bytes);
+  ASSERT_EQ(AddROMs(s, ui, p), 0);
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{
+                               "The ROM '" + p.string() +
+                               "' was added, but PocketNES does not recognise its header (its "
+                               "fourth byte is not 1A): the build will leave it out."});
+}
+
 TEST_F(AddRoms, NamesAndFlagsFollowTheOptions) {
   const Bytes euro = test::nesRom(0, false, 16384, 1);
   const Bytes longName = test::nesRom(0, false, 16384, 2);

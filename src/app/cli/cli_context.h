@@ -61,5 +61,6 @@ void registerSplitCommands(CLI::App& app, Context& ctx);
 void registerOptionsCommands(CLI::App& app, Context& ctx);
 void registerSplashCommands(CLI::App& app, Context& ctx);
 void registerPreviewCommand(CLI::App& app, Context& ctx);
+void registerCheckCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

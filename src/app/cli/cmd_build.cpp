@@ -21,6 +21,8 @@ struct BuildArgs {
   std::string project;
   std::string splash;
   bool pad = false;
+  bool align = false;
+  bool blankSav = false;
   bool force = false;
   int bankSize = 0;
   std::vector<std::string> files;
@@ -57,6 +59,8 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   request.emulator = emulator;
   if (!a.splash.empty()) request.splash = fs::absolute(a.splash);
   request.pad = a.pad || s.options.cPad != 0;
+  request.align = a.align || s.options.cAlign != 0;
+  request.blankSav = a.blankSav || s.options.cBlankSav != 0;
   const build::BuildResult r = build::buildImage(s, ctx.dialogs, request, output);
   if (!r.written) throw Failure("nothing was built");
 
@@ -65,13 +69,18 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   std::string summary = "wrote " + a.output + ": " + std::to_string(r.entries.size()) +
                         (r.entries.size() == 1 ? " entry, " : " entries, ") +
                         std::to_string(r.imageLength) + " bytes";
-  const size_t missing = r.leftOut.size() + static_cast<size_t>(refused);
+  for (const auto& note : r.notes) summary += "; " + note;
+  size_t hidden = 0;
+  for (const auto& e : r.check.entries)
+    if (!e.listed() && (e.header.flags & 0x30000u) == 0) ++hidden;
+  const size_t missing = r.leftOut.size() + static_cast<size_t>(refused) + hidden;
   if (missing == 0) {
     std::cerr << summary << '\n';
     return;
   }
   summary += "; " + std::to_string(r.leftOut.size()) + " left out";
   if (refused) summary += ", " + std::to_string(refused) + " not added";
+  if (hidden) summary += ", " + std::to_string(hidden) + " hidden from the menu";
   throw Failure(summary);
 }
 
@@ -87,6 +96,11 @@ void registerBuildCommand(CLI::App& app, Context& ctx) {
   cmd->add_option("--project", args->project, "Start from the ROM list of this project (.qvr)");
   cmd->add_option("--splash", args->splash, "Put this RAW splash picture behind the emulator");
   cmd->add_flag("--pad", args->pad, "Pad the image with 0xFF to a whole bank (as option cPad)");
+  cmd->add_flag("--align", args->align,
+                "Align every ROM's data to 256 bytes, faster on PocketNES (as option cAlign)");
+  cmd->add_flag("--blank-sav", args->blankSav,
+                "Make a blank .sav of 65536 FF bytes beside the image when none is there (as "
+                "option cBlankSav)");
   cmd->add_option("--bank-size", args->bankSize, "Bank size for the padding (default: BankSize)")
       ->check(CLI::PositiveNumber);
   cmd->add_flag("--force", args->force, "Replace an existing output file");

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   registerOptionsCommands(app, ctx);
   registerSplashCommands(app, ctx);
   registerPreviewCommand(app, ctx);
+  registerCheckCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

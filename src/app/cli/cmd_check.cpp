@@ -1,0 +1,101 @@
+// quarvel-cli check and emulator: what PocketNES makes of a compilation image,
+// and which release an emulator image is.
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "build/check.h"
+#include "build/emulator.h"
+#include "cli_context.h"
+#include "core/codepage.h"
+#include "core/files.h"
+
+namespace quarvel::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+void needFile(const std::string& path, const char* what) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw Failure(std::string("the ") + what + " " + path + " could not be found");
+}
+
+struct CheckArgs {
+  bool tsv = false;
+  std::string image;
+  std::string emulator;
+};
+
+void runCheck(const CheckArgs& a) {
+  needFile(a.image, "image");
+  std::optional<unsigned long long> length;
+  if (!a.emulator.empty()) {
+    needFile(a.emulator, "emulator image");
+    length = static_cast<unsigned long long>(fileLength(a.emulator));
+  }
+  const build::ImageCheck c = build::checkImageFile(a.image, length);
+  if (!a.tsv) {
+    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << cp1252ToUtf8(c.version)
+              << '\n';
+    if (c.splash)
+      std::cout << "splash: " << build::kSplashBytes << " bytes at " << c.emulatorLength << '\n';
+    else
+      std::cout << "splash: none\n";
+  }
+  for (size_t i = 0; i < c.entries.size(); ++i) {
+    const build::CheckedEntry& e = c.entries[i];
+    const std::string title = cp1252ToUtf8(e.header.titleText());
+    if (a.tsv) {
+      std::cout << i + 1 << '\t' << e.headerOffset << '\t' << e.header.size << '\t'
+                << e.header.flags << '\t' << e.header.follow << '\t' << tsvField(title) << '\t'
+                << e.status() << '\n';
+      continue;
+    }
+    std::ostringstream line;
+    line << std::right << std::setw(3) << i + 1 << "  at " << std::setw(9) << e.headerOffset
+         << std::setw(10) << e.header.size << "  flags " << std::left << std::setw(7)
+         << e.header.flags << " follow " << std::setw(6) << e.header.follow << "  " << std::setw(32)
+         << title << "  " << e.status();
+    std::cout << line.str() << '\n';
+  }
+  std::cout.flush();
+  if (!c.allListed()) throw Failure("PocketNES will not list every entry of " + a.image);
+}
+
+void runEmulator(Context& ctx, const std::string& file) {
+  needFile(file, "emulator image");
+  Session& s = ctx.load();
+  // The list that applies: the version's "mappers" setting, else the built-in one.
+  const std::string version = build::applyEmulatorVersion(s, file);
+  std::cout << cp1252ToUtf8(version) << '\t' << fileLength(file) << '\t'
+            << tsvField(s.options.MapperList) << '\n';
+}
+
+}  // namespace
+
+void registerCheckCommands(CLI::App& app, Context& ctx) {
+  auto check = std::make_shared<CheckArgs>();
+  auto* cmd = app.add_subcommand(
+      "check",
+      "Read an image as PocketNES does: the emulator, the splash, and for every header in the "
+      "file whether the menu lists it; exit status 1 when an entry is hidden");
+  cmd->add_option("image", check->image, "The compilation image (.gba)")->required();
+  cmd->add_flag("--tsv", check->tsv,
+                "One tab-separated row per header: index, offset, size, flags, follow, title, "
+                "status");
+  cmd->add_option("-e,--emulator", check->emulator,
+                  "The emulator image the compilation was built with (default: found in the "
+                  "image)");
+  cmd->callback([check] { runCheck(*check); });
+
+  auto file = std::make_shared<std::string>();
+  auto* emu = app.add_subcommand(
+      "emulator", "Tell the release of a PocketNES emulator image: version, length, mapper list");
+  emu->add_option("file", *file, "The emulator image (.gba)")->required();
+  addSessionFlags(emu, ctx);
+  emu->callback([&ctx, file] { runEmulator(ctx, *file); });
+}
+
+}  // namespace quarvel::cli

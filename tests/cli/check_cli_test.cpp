@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "build/image.h"
+#include "core/files.h"
+#include "support/fixtures.h"
+#include "support/run_cli.h"
+
+namespace quarvel {
+namespace {
+namespace fs = std::filesystem;
+
+class CheckCommandLine : public ::testing::Test {
+ protected:
+  test::TempHome home;
+  fs::path dir = home.root() / "work";
+  fs::path emulator = dir / "pocketnes.gba";
+  fs::path out = dir / "out.gba";
+
+  void SetUp() override { test::writeFile(emulator, Bytes(45088, 'E')); }
+
+  test::CliRun run(std::vector<std::string> args) {
+    return test::runCli(std::move(args), {{"QUARVEL_HOME", home.programDir().string()},
+                                          {"XDG_CONFIG_HOME", (home.root() / "config").string()}});
+  }
+  fs::path rom(const std::string& name, const Bytes& bytes) {
+    test::writeFile(dir / name, bytes);
+    return dir / name;
+  }
+};
+
+TEST_F(CheckCommandLine, AnAlignedBuildIsListedWholeAndGetsItsBlankSave) {
+  const auto b = run({"build", "-e", emulator.string(), "-o", out.string(), "--align",
+                      "--blank-sav", rom("a.nes", test::nesRom(0, false, 16384, 1)).string(),
+                      rom("b.nes", test::nesRom(0, false, 16384, 2) + "xyz").string(),
+                      rom("c.nes", test::nesRom(0, false, 8192, 3)).string()});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.err.find("; made the blank save file " + (dir / "out.sav").string()),
+            std::string::npos)
+      << b.err;
+  EXPECT_EQ(ReadWholeFile(dir / "out.sav"), Bytes(65536, '\xFF'));
+  const auto c = run({"check", out.string(), "--tsv"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  // 45088 + 160 zero bytes puts the first ROM's data after its iNES header at
+  // 45312 = 177 x 256; each ROM's size counts the zeros that align the next.
+  EXPECT_EQ(c.out,
+            "1\t45248\t16592\t0\t0\ta\tlisted\n"
+            "2\t61888\t16592\t0\t0\tb\tlisted\n"
+            "3\t78528\t8208\t0\t0\tc\tlisted\n");
+  const auto text = run({"check", out.string()});
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n', text.out.find('\n') + 1) + 1),
+            "emulator: 45088 bytes, version 7a\nsplash: none\n");
+}
+
+TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
+  auto entry = [](const char* title, const Bytes& data) {
+    build::EntryHeader h;
+    h.title = title;
+    h.size = static_cast<uint32_t>(data.size());
+    return build::encodeHeader(h) + data;
+  };
+  const Bytes rom = test::nesRom(0, false, 16384, 1);
+  test::writeFile(out, Bytes(45088, 'E') + entry("One", rom + "x") + entry("Two", rom));
+  const auto c = run({"check", out.string(), "--tsv", "-e", emulator.string()});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out,
+            "1\t45088\t16401\t0\t0\tOne\tlisted\n"
+            "2\t61537\t16400\t0\t0\tTwo\thidden: off the word grid\n");
+  EXPECT_NE(c.err.find("PocketNES will not list every entry"), std::string::npos);
+}
+
+TEST_F(CheckCommandLine, EmulatorPrintsVersionLengthAndMapperList) {
+  Bytes v999(54728, '\0');
+  v999.replace(20000, 10, " v9.99 on ");
+  test::writeFile(dir / "v999.gba", v999);
+  const auto r = run({"emulator", (dir / "v999.gba").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 24), "9.99\t54728\t0-5, 7, 9-11,");
+  EXPECT_EQ(r.out.substr(r.out.size() - 10), " 252, 254\n");
+  const auto old = run({"emulator", emulator.string()});
+  EXPECT_EQ(old.out, "7a\t45088\t\n");
+}
+
+}  // namespace
+}  // namespace quarvel
