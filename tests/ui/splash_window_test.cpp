@@ -206,11 +206,14 @@ TEST_F(SplashTest, ATypedPathGoesToTheBuildWithoutTheSizeCheck) {
   path()->setText(QString::fromStdString(typed.string()));
   const fs::path target = home.root() / "out.gba";
   dialogs.queueFile(target);
+  dialogs.queueAnswer(Answer::Yes);  // the build's own question about the length
   get<QAction>("m_buildv8")->trigger();
   const Bytes image = ReadWholeFile(target);
   ASSERT_EQ(image.size(), 41064u + 100u);
   EXPECT_EQ(image.substr(41064), Bytes(100, 'S'));
   EXPECT_TRUE(dialogs.messages().empty());
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_NE(dialogs.questions()[0].find("not the 76800 bytes"), std::string::npos);
 }
 
 class RawViewerTest : public WindowTest {
