@@ -38,29 +38,6 @@ SplitRom romAt(std::string_view image, size_t marker) {
   return r;
 }
 
-// Follows the entry headers from the one at `header` as long as they hold
-// together: each entry lies inside the image and is a NES ROM or one of the two
-// special non-ROM entries. Adds the ROMs to `out` and returns the offset where
-// the headers stop holding together, or 0 when the first one does not
-// describe the ROM there.
-// Following the headers keeps a marker that happens to stand inside a ROM's
-// data from being taken for another ROM.
-size_t followHeaders(std::string_view image, size_t header, std::vector<SplitRom>& out) {
-  const build::ImageWalk w = build::walkImage(image, header);
-  if (w.entries.empty() ||
-      !startsWithMarker(image.substr(w.entries[0].dataOffset, w.entries[0].header.size)))
-    return 0;
-  for (const build::ImageEntry& e : w.entries) {
-    const std::string_view data = image.substr(e.dataOffset, e.header.size);
-    if (startsWithMarker(data)) {
-      out.push_back(romAt(image, e.dataOffset));
-    } else if ((e.header.flags & kSpecialEntryFlags) == 0) {
-      return e.headerOffset;
-    }
-  }
-  return w.stoppedAt;
-}
-
 // Length of the ROM its iNES header describes, or 0 when the header gives none
 // or describes more than `rom` holds.
 size_t inesLength(std::string_view rom) {
@@ -87,6 +64,67 @@ size_t nextSearchFrom(std::string_view image, size_t at) {
   const std::string_view after = image.substr(at + whole);
   if (after.empty() || startsWithMarker(after) || onlyPadding(after)) return at + whole;
   return at + 1;
+}
+
+// The size and flags of the header at `at`, when one stands there as the build
+// writes it: its title closed by a NUL and its data inside the image.
+std::optional<build::EntryHeader> headerAt(std::string_view image, size_t at) {
+  if (at > image.size() || image.size() - at < build::kEntryHeaderSize) return std::nullopt;
+  if (image[at + build::kHeaderTitleChars] != '\0') return std::nullopt;
+  build::EntryHeader h = build::decodeHeader(image.data() + at);
+  if (h.size > image.size() - at - build::kEntryHeaderSize) return std::nullopt;
+  return h;
+}
+
+// Where the header after the ROM at `marker` stands by that ROM's length field,
+// past any special non-ROM entries there; nothing when the field points nowhere
+// inside the image.
+std::optional<size_t> nextHeaderByLength(std::string_view image, size_t marker) {
+  const build::EntryHeader h = build::decodeHeader(image.data() + marker - build::kEntryHeaderSize);
+  const int32_t stated = static_cast<int32_t>(h.size);
+  if (stated <= 0 || static_cast<size_t>(stated) > image.size() - marker) return std::nullopt;
+  size_t at = marker + static_cast<size_t>(stated);
+  while (const auto special = headerAt(image, at)) {
+    if ((special->flags & kSpecialEntryFlags) == 0) break;
+    at += build::kEntryHeaderSize + special->size;
+  }
+  return at;
+}
+
+bool endsTheImage(std::string_view image, size_t at) {
+  return at >= image.size() || onlyPadding(image.substr(at));
+}
+
+bool romHeaderAt(std::string_view image, size_t at) {
+  return at + build::kEntryHeaderSize >= kFirstRomOffset &&
+         startsWithMarker(image.substr(std::min(image.size(), at + build::kEntryHeaderSize)));
+}
+
+// A ROM whose header is one the build writes and whose length field leads
+// exactly to the next ROM's header or to the image's end: the chain of headers
+// vouches for every byte of its data, so a signature inside it is no ROM.
+bool vouchedFor(std::string_view image, size_t marker) {
+  if (!headerAt(image, marker - build::kEntryHeaderSize)) return false;
+  const auto next = nextHeaderByLength(image, marker);
+  return next && (endsTheImage(image, *next) || romHeaderAt(image, *next));
+}
+
+// Compares each ROM's length field with where the listing found the next ROM
+// (or the image's end), so that a header that lies is pointed out.
+void noteLengthsTheLayoutContradicts(std::string_view image, std::vector<SplitRom>& roms) {
+  for (size_t i = 0; i < roms.size(); ++i) {
+    SplitRom& r = roms[i];
+    if (r.truncated() || *r.statedLength <= 0) continue;  // already told another way
+    const size_t marker = static_cast<size_t>(r.offset);
+    const auto byLength = nextHeaderByLength(image, marker);
+    if (i + 1 < roms.size()) {
+      const size_t nextHeader = static_cast<size_t>(roms[i + 1].offset) - build::kEntryHeaderSize;
+      if (byLength != nextHeader) r.lengthByLayout = static_cast<long long>(nextHeader - marker);
+    } else if (!byLength || !endsTheImage(image, *byLength)) {
+      r.lengthByLayout = static_cast<long long>(image.size() - marker);
+      r.layoutEndsAtImageEnd = true;
+    }
+  }
 }
 
 // The title lines that old versions keep as text before the first ROM.
@@ -135,12 +173,25 @@ std::string damageNote(const SplitRom& rom) {
   if (rom.truncated())
     return "only " + std::to_string(rom.data.size()) + " of its " +
            std::to_string(*rom.statedLength) + " bytes are in the image";
+  if (rom.lengthByLayout) {
+    const std::string stated =
+        "its header states a length of " + std::to_string(*rom.statedLength) + " bytes, but ";
+    if (rom.layoutEndsAtImageEnd)
+      return stated + std::to_string(*rom.lengthByLayout) +
+             " bytes follow its start to the end of the image";
+    return stated + "the next ROM's header stands " + std::to_string(*rom.lengthByLayout) +
+           " bytes after its start";
+  }
   return {};
 }
 
 Listing listV7aPlus(std::string_view image) {
   Listing l;
   l.method = Method::V7aPlus;
+  // Every signature from offset 40000 on is a ROM, except one inside data that
+  // a ROM's header vouches for (and that has no such header of its own): a
+  // header that lies about its length then costs no ROM behind it.
+  size_t vouchedUntil = 0;
   size_t from = 2;
   int passes = 0;
   for (;;) {
@@ -148,11 +199,10 @@ Listing listV7aPlus(std::string_view image) {
     if (m == npos) break;
     from = m + 2;
     if (m >= kFirstRomOffset) {
-      const size_t end = followHeaders(image, m - build::kEntryHeaderSize, l.roms);
-      if (end != 0) {
-        from = end;
-      } else {
+      const bool vouched = vouchedFor(image, m);
+      if (m >= vouchedUntil || vouched) {
         l.roms.push_back(romAt(image, m));
+        if (vouched) vouchedUntil = std::max(vouchedUntil, m + l.roms.back().data.size());
       }
     }
     if (++passes > kMaxSearchPasses) {
@@ -160,6 +210,7 @@ Listing listV7aPlus(std::string_view image) {
       break;
     }
   }
+  noteLengthsTheLayoutContradicts(image, l.roms);
   return l;
 }
 

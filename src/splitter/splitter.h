@@ -50,6 +50,10 @@ struct SplitRom {
   Bytes data;                     // the ROM file's bytes, starting with its marker
   // What its entry header says; nothing in the old layout, which has no headers.
   std::optional<long long> statedLength;
+  // Set when the length the layout shows disagrees with the stated one: the
+  // bytes from the marker to the next ROM's header, or to the image's end.
+  std::optional<long long> lengthByLayout;
+  bool layoutEndsAtImageEnd = false;
 
   // The image ends before the length its header states.
   bool truncated() const {
@@ -57,7 +61,8 @@ struct SplitRom {
   }
 };
 
-// Why an extracted ROM would not be the whole ROM; empty when it is.
+// Why an extracted ROM would not be the whole ROM, or why its header's length is
+// in doubt; empty when neither.
 std::string damageNote(const SplitRom& rom);
 
 struct Listing {

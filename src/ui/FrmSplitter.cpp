@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QStyle>
 
 #include "core/codepage.h"
 #include "core/files.h"
@@ -133,8 +134,10 @@ void FrmSplitter::showListing(splitter::Listing listing) {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
       // A ROM the image does not hold whole says so where the user looks.
-      if (const std::string note = splitter::damageNote(r); !note.empty())
+      if (const std::string note = splitter::damageNote(r); !note.empty()) {
         item->setToolTip(qs(note));
+        item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+      }
     }
     saveFolder_ = imagePath().parent_path();
   }

@@ -139,6 +139,58 @@ TEST(SplitterNewLayout, HeadersThatDoNotHoldTogetherAreReadMarkerByMarker) {
   EXPECT_EQ(l.roms[1].offset, l.roms[0].offset + 5000);
 }
 
+TEST(SplitterNewLayout, AHeaderThatLiesAboutItsLengthCostsNoRomAndIsPointedOut) {
+  // Five ROMs of 16400 bytes (the fourth holds a signature of its own); one
+  // length field of each case is changed by `delta` bytes.
+  const size_t len = 16400;
+  struct Case {
+    size_t lying;  // which entry's field lies (0-based)
+    long long delta;
+    std::string note;
+  };
+  const Case cases[] = {
+      {1, 512,
+       "its header states a length of 16912 bytes, but the next ROM's header stands 16400 "
+       "bytes after its start"},
+      // Into the third ROM's data, and exactly onto the third ROM's header.
+      {0, long(len) + 48 + 1000,
+       "its header states a length of 33848 bytes, but the next ROM's header stands 16400 bytes "
+       "after its start"},
+      {0, long(len) + 48,
+       "its header states a length of 32848 bytes, but the next ROM's header stands 16400 bytes "
+       "after its start"},
+      {1, -512,
+       "its header states a length of 15888 bytes, but the next ROM's header stands "
+       "16400 bytes after its start"},
+      {4, -512,
+       "its header states a length of 15888 bytes, but 16400 bytes follow its start to "
+       "the end of the image"},
+  };
+  for (const auto& c : cases) {
+    std::vector<test::NewEntry> entries;
+    std::vector<Bytes> roms;
+    for (uint32_t i = 0; i < 5; ++i) {
+      roms.push_back(i == 3 ? romWithInnerMarker(i) : nesRom(0, false, len - 16, i));
+      const long long stated = long(len) + (i == c.lying ? c.delta : 0);
+      entries.push_back(
+          {rawHeader("Game " + std::to_string(i + 1) + std::string(26, '\0'), int32_t(stated)),
+           roms.back()});
+    }
+    const Listing l = MakeList(test::newLayoutImage(emulatorImage("8"), entries));
+    EXPECT_EQ(l.problem, "");
+    ASSERT_EQ(titles(l),
+              (std::vector<std::string>{"Game 1", "Game 2", "Game 3", "Game 4", "Game 5"}))
+        << c.lying << " " << c.delta;
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(l.roms[i].offset, 41064 + 48 + i * (len + 48));
+      EXPECT_EQ(damageNote(l.roms[i]), i == c.lying ? c.note : "") << c.lying << " " << i;
+      // What is extracted is what the header states, as far as the image reaches.
+      if (i != c.lying) EXPECT_EQ(l.roms[i].data, roms[i]);
+    }
+    EXPECT_EQ(l.roms[c.lying].data.size(), len + c.delta);
+  }
+}
+
 TEST(SplitterNewLayout, LengthFieldsAreTrustedOnlyAsFarAsTheFileReaches) {
   const Bytes rom = nesRom(0, false, 16384, 1);
   struct Case {

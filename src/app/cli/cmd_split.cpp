@@ -75,9 +75,8 @@ void runExtract(Context& ctx, const ExtractArgs& a) {
       chosen.emplace_back(n, &l.roms[n - 1]);
   }
   for (const auto& [n, rom] : chosen)
-    if (rom->truncated())
-      std::cerr << "ROM " << n << " \"" << cp1252ToUtf8(rom->title)
-                << "\": " << splitter::damageNote(*rom) << '\n';
+    if (const std::string note = splitter::damageNote(*rom); !note.empty() && !rom->data.empty())
+      std::cerr << "ROM " << n << " \"" << cp1252ToUtf8(rom->title) << "\": " << note << '\n';
 
   const splitter::ExtractOutcome r = splitter::ExtractToFolder(ctx.dialogs, chosen, a.dir);
   for (const auto& p : r.written) std::cout << p.native() << '\n';
