@@ -43,24 +43,27 @@ bool nameBefore(std::string_view a, std::string_view b) {
 struct Candidate {
   std::string name;
   bool unusable = false;  // encrypted or too large: the archive then yields nothing
+  bool tooLarge = false;
+  long long statedSize = -1;
   Bytes data;
 };
 
-// Reads the current member's data; false when the archive is damaged there or
-// the member outgrows the limit.
-bool readMember(struct archive* a, Bytes& out) {
+enum class MemberRead { Whole, Damaged, TooLarge };
+
+// Reads the current member's data, stopping where it outgrows the limit.
+MemberRead readMember(struct archive* a, Bytes& out) {
   out.clear();
   char buf[1 << 16];
   for (;;) {
     const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
-    if (n == 0) return true;
-    if (n < 0) return false;
-    if (out.size() + static_cast<size_t>(n) > kMaxArchiveMember) return false;
+    if (n == 0) return MemberRead::Whole;
+    if (n < 0) return MemberRead::Damaged;
+    if (out.size() + static_cast<size_t>(n) > kMaxArchiveMember) return MemberRead::TooLarge;
     out.append(buf, static_cast<size_t>(n));
   }
 }
 
-std::optional<ExtractedRom> scan(struct archive* a) {
+std::optional<ExtractedRom> scan(struct archive* a, std::optional<OversizedMember>* tooLarge) {
   std::optional<Candidate> best;
   struct archive_entry* e = nullptr;
   for (;;) {
@@ -74,18 +77,21 @@ std::optional<ExtractedRom> scan(struct archive* a) {
       if (archive_read_data_skip(a) < ARCHIVE_WARN) return std::nullopt;
       continue;
     }
-    Candidate c{name, false, {}};
-    const bool tooLarge = archive_entry_size_is_set(e) &&
-                          archive_entry_size(e) > static_cast<la_int64_t>(kMaxArchiveMember);
-    if (archive_entry_is_encrypted(e) || tooLarge) {
+    Candidate c{name, false, false, -1, {}};
+    if (archive_entry_size_is_set(e)) c.statedSize = archive_entry_size(e);
+    c.tooLarge = c.statedSize > static_cast<long long>(kMaxArchiveMember);
+    if (archive_entry_is_encrypted(e) || c.tooLarge) {
       c.unusable = true;
       if (archive_read_data_skip(a) < ARCHIVE_WARN) return std::nullopt;
-    } else if (!readMember(a, c.data)) {
+    } else if (const MemberRead r = readMember(a, c.data); r != MemberRead::Whole) {
       // A damaged member, or one larger than it claimed: trust nothing in this archive.
+      // Its true length is unknown then: the archive stated none, or a smaller one.
+      if (r == MemberRead::TooLarge && tooLarge) *tooLarge = OversizedMember{name, -1};
       return std::nullopt;
     }
     best = std::move(c);
   }
+  if (best && best->tooLarge && tooLarge) *tooLarge = OversizedMember{best->name, best->statedSize};
   if (!best || best->unusable) return std::nullopt;
   return ExtractedRom{std::move(best->name), std::move(best->data)};
 }
@@ -98,18 +104,20 @@ bool looksLikeArchive(std::string_view b) {
   return b.substr(0, 3) == kZip || b.substr(0, 6) == k7z;
 }
 
-std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive) {
+std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive,
+                                  std::optional<OversizedMember>* tooLarge) {
   ArchivePtr a = openReader();
   if (!a || archive_read_open_filename(a.get(), archive.c_str(), 1 << 16) != ARCHIVE_OK)
     return std::nullopt;
-  return scan(a.get());
+  return scan(a.get(), tooLarge);
 }
 
-std::optional<ExtractedRom> DoZipMemory(std::string_view bytes) {
+std::optional<ExtractedRom> DoZipMemory(std::string_view bytes,
+                                        std::optional<OversizedMember>* tooLarge) {
   ArchivePtr a = openReader();
   if (!a || archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
     return std::nullopt;
-  return scan(a.get());
+  return scan(a.get(), tooLarge);
 }
 
 }  // namespace quarvel::romlist

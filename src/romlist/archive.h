@@ -30,8 +30,16 @@ bool looksLikeArchive(std::string_view firstBytes);
 // The first top-level member whose name ends in ".nes" in any case, smallest
 // name first in case-insensitive order. Nothing for an archive without one, a
 // damaged or encrypted archive, or a member larger than 64 MiB.
-std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive);
+// When it yields nothing because the member it would take is over the limit,
+// `tooLarge` (when given) says which member and how long it is.
+struct OversizedMember {
+  std::string name;
+  long long size = -1;  // -1 when the archive does not state it
+};
+std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive,
+                                  std::optional<OversizedMember>* tooLarge = nullptr);
 // The same for an archive already in memory.
-std::optional<ExtractedRom> DoZipMemory(std::string_view archiveBytes);
+std::optional<ExtractedRom> DoZipMemory(std::string_view archiveBytes,
+                                        std::optional<OversizedMember>* tooLarge = nullptr);
 
 }  // namespace quarvel::romlist

@@ -41,7 +41,7 @@ CartBar cartBar(double ratio, int boxWidth) {
 }
 
 Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path& emulatorImage,
-                 bool splash) {
+                 bool splash, const std::function<void(const Totals&)>& show) {
   Totals t;
   t.roms = s.roms.count();
   for (int i = 0; i < t.roms; ++i) {
@@ -56,11 +56,10 @@ Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path&
   t.megabits = round2(mib * 8.0);
   t.megabytes = round2(mib);
   const auto cart = cartSizeMbit(s.options.tsize);
-  if (s.options.cWarn != 0 && cart && static_cast<double>(*cart) < t.megabits) {
-    t.overCart = true;
-    ui.message(kOverCartMessage);
-  }
   if (cart) t.cartRatio = t.megabits / static_cast<double>(*cart);
+  t.overCart = s.options.cWarn != 0 && cart && static_cast<double>(*cart) < t.megabits;
+  if (show) show(t);
+  if (t.overCart) ui.message(kOverCartMessage);
   return t;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,9 +32,10 @@ struct Totals {
 };
 
 // Computes the totals; shows "You have gone over your flash cart's size." when
-// cWarn is on and the size exceeds tsize.
+// cWarn is on and the size exceeds tsize. `show` (when given) draws the totals
+// before that message, so the window behind it already has the new count and size.
 Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path& emulatorImage,
-                 bool splash);
+                 bool splash, const std::function<void(const Totals&)>& show = {});
 
 // The flash cart size of option "tsize" in megabits: a positive whole number,
 // else nothing (no size: no warning, no bar).

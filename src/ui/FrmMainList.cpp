@@ -45,18 +45,21 @@ void FrmMain::RefreshList() {
 void FrmMain::appendRow(int slot) { List1->addItem(rowText(s_.roms[slot])); }
 
 void FrmMain::calcstats() {
-  const romlist::Totals t = romlist::calcstats(s_, ui_, emulatorPath(), cSplash->isChecked());
-  lnum->setText(QString::number(List1->count()));
-  Label8->setText(qs(t.megabitsText()));
-  lblgrbyte->setText(qs(t.megabytesText()));
-  // Without a usable cart size there is nothing to measure against: an empty box
-  // rather than a stale drawing.
-  if (t.cartRatio) {
-    const romlist::CartBar bar = romlist::cartBar(*t.cartRatio, pCart->width());
-    pCart->setFill(bar.red, bar.width);
-  } else {
-    pCart->clearFill();
-  }
+  // Drawn before any over-size warning, so the message stands over the new totals.
+  romlist::calcstats(
+      s_, ui_, emulatorPath(), cSplash->isChecked(), [this](const romlist::Totals& t) {
+        lnum->setText(QString::number(List1->count()));
+        Label8->setText(qs(t.megabitsText()));
+        lblgrbyte->setText(qs(t.megabytesText()));
+        // Without a usable cart size there is nothing to measure against: an
+        // empty box rather than a stale drawing.
+        if (t.cartRatio) {
+          const romlist::CartBar bar = romlist::cartBar(*t.cartRatio, pCart->width());
+          pCart->setFill(bar.red, bar.width);
+        } else {
+          pCart->clearFill();
+        }
+      });
 }
 
 void FrmMain::onListClick() {

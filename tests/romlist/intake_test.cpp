@@ -200,6 +200,13 @@ TEST_F(AddRoms, RefusesWhatIsNotARom) {
   test::writeArchive(roms() / "empty.zip", test::ArchiveFormat::Zip, {{"docs/a.nes", "x"}});
   test::writeArchive(roms() / "nested.zip", test::ArchiveFormat::Zip,
                      {{"inner.nes", ReadWholeFile(roms() / "empty.zip")}});
+  // A good header on a file one byte over the cap, loose and inside an archive.
+  const fs::path huge = rom("huge.nes", test::nesRom(0, false, 0));
+  fs::resize_file(huge, (64u << 20) + 1);
+  test::writeArchive(roms() / "huge.zip", test::ArchiveFormat::Zip,
+                     {{"huge.nes", ReadWholeFile(huge)}});
+  const std::string tooLarge =
+      "' is too large for a NES ROM (67108865 bytes, the limit is 64 MiB).";
   const struct {
     fs::path path;
     std::string message;
@@ -209,6 +216,8 @@ TEST_F(AddRoms, RefusesWhatIsNotARom) {
       {rom("header.nes", test::nesRom(0, false, 0)), "' dosn't apear to be a NES rom!"},
       {roms() / "empty.zip", ""},
       {roms() / "nested.zip", "/inner.nes' dosn't apear to be a NES rom!"},
+      {huge, tooLarge},
+      {roms() / "huge.zip", "/huge.nes" + tooLarge},
       {roms() / "missing.nes", "' could not be read: No such file or directory"},
       {roms(), "' could not be read: not a regular file"},
   };
@@ -259,6 +268,27 @@ TEST_F(AddRoms, FullBufferRefusesTheNextRomAndKeepsTheLastSlotEmpty) {
   EXPECT_FALSE(AddROMs(s, ui, rom("r3.nes", test::nesRom(0, false, 16384, 3))));
   EXPECT_FALSE(AddROMs(s, ui, rom("special.bin", Bytes(64, 's'))));
   EXPECT_EQ(ui.messages(), std::vector<std::string>(2, kBufferFullMessage));
+  EXPECT_EQ(s.roms.count(), 3);
+  EXPECT_TRUE(s.roms[3].empty());
+}
+
+TEST_F(AddRoms, ABatchThatFillsTheBufferSaysSoOnceWithTheCountLeftOut) {
+  Session s = home.session({{"cDub", "1"}}, /*buffSize=*/3);
+  const fs::path twice = rom("r0.nes", test::nesRom(0, false, 16384, 0));
+  std::vector<fs::path> files{twice};
+  for (int i = 1; i < 6; ++i)
+    files.push_back(rom("r" + std::to_string(i) + ".nes", test::nesRom(0, false, 16384, i)));
+  files.push_back(rom("special.bin", Bytes(64, 's')));
+  files.push_back(twice);  // past the full buffer: not asked about as a double
+  AddBatch batch(s, ui);
+  for (const auto& f : files) batch.add(f);
+  EXPECT_TRUE(ui.messages().empty());  // nothing until the batch is done
+  batch.finish();
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{kBufferFullMessage + "\n\n5 files were not added."}));
+  EXPECT_TRUE(ui.questions().empty());
+  EXPECT_EQ(batch.added(), 3);
+  EXPECT_EQ(batch.refused(), 5);
   EXPECT_EQ(s.roms.count(), 3);
   EXPECT_TRUE(s.roms[3].empty());
 }
@@ -397,9 +427,9 @@ TEST(MapperList, NumbersAndRangesSeparatedByAnything) {
     int mapper;
     std::optional<bool> listed;
   } cases[] = {
-      {"0,1,2,3,4,7", 4, true},   {"0,1,2,3,4,7", 5, false}, {"0-4 7 9", 3, true},
-      {"0-4 7 9", 8, false},      {"66;70;71", 70, true},    {"4-0", 2, true},
-      {"", 4, std::nullopt},      {"none", 4, std::nullopt}, {"1, 10", 0, false},
+      {"0,1,2,3,4,7", 4, true},  {"0,1,2,3,4,7", 5, false}, {"0-4 7 9", 3, true},
+      {"0-4 7 9", 8, false},     {"66;70;71", 70, true},    {"4-0", 2, true},
+      {"", 4, std::nullopt},     {"none", 4, std::nullopt}, {"1, 10", 0, false},
       {"99999999999", 4, false},
   };
   for (const auto& c : cases) EXPECT_EQ(mapperInList(c.list, c.mapper), c.listed) << c.list;

@@ -31,6 +31,11 @@ class ProbingDialogs : public ScriptedDialogs {
     ScriptedDialogs::pump();
     if (onPump) onPump();
   }
+  std::function<void(const std::string&)> onMessage;  // runs while the message is up
+  void message(const std::string& text) override {
+    ScriptedDialogs::message(text);
+    if (onMessage) onMessage(text);
+  }
 };
 
 struct Setting {
