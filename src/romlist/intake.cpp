@@ -27,6 +27,14 @@ std::string notNesMessage(const std::string& shown) {
   return "'" + shown + "' dosn't apear to be a NES rom!";
 }
 
+// A ROM over the cap is refused as what it is, not as "not a ROM". `length` is
+// -1 when only its exceeding the cap is known.
+std::string tooLargeMessage(const std::string& shown, long long length) {
+  const std::string bytes =
+      length < 0 ? "more than " + std::to_string(kMaxRomFile) : std::to_string(length);
+  return "'" + shown + "' is too large for a NES ROM (" + bytes + " bytes, the limit is 64 MiB).";
+}
+
 // A file read and sorted, before any question is asked.
 struct IntakeFile {
   bool special = false;
@@ -114,7 +122,10 @@ ReadResult readIntakeFile(const fs::path& given) {
   const std::string_view header(head, sizeof head);
 
   if (looksLikeArchive(header)) {
-    auto rom = DoZip(path);
+    std::optional<OversizedMember> tooLarge;
+    auto rom = DoZip(path, &tooLarge);
+    if (!rom && tooLarge)
+      return tooLargeMessage(path.native() + "/" + tooLarge->name, tooLarge->size);
     if (!rom) return "No NES roms found in zip\r\n" + f.shownPath;
     f.fromArchive = true;
     f.cacheSection = path.native();  // the archive itself, so two archives never share lines
@@ -137,7 +148,7 @@ ReadResult readIntakeFile(const fs::path& given) {
     }
     return notNesMessage(f.shownPath);
   }
-  if (length > kMaxRomFile) return notNesMessage(f.shownPath);
+  if (length > kMaxRomFile) return tooLargeMessage(f.shownPath, length);
   // The rest is read only when the CRC cache does not know the file: a list of files
   // added before costs a header each.
   f.data.assign(head, sizeof head);
@@ -283,8 +294,8 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
     return std::nullopt;
   }
   // Only the naming, PAL and bad-dump options use the database here.
-  const bool identify = s.options.cGNName != 0 || s.options.cGNCode != 0 ||
-                        s.options.cPal != 0 || s.options.cPBad != 0;
+  const bool identify = s.options.cGNName != 0 || s.options.cGNCode != 0 || s.options.cPal != 0 ||
+                        s.options.cPBad != 0;
   const int index = identify ? s.bigList.FindInBigList(crc) : -1;
   if (s.options.cPBad != 0) {
     std::string remark;
@@ -310,6 +321,28 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
 }
 
 void flushCrcCache(Session& s) { s.crcCache.flush(); }
+
+std::string bufferFullMessage(int filesNotAdded) {
+  return kBufferFullMessage + "\n\n" + std::to_string(filesNotAdded) +
+         (filesNotAdded == 1 ? " file was" : " files were") + " not added.";
+}
+
+std::optional<int> AddBatch::add(const fs::path& path) {
+  // The last slot stays empty: a buffer holding BuffSize entries takes no more.
+  if (s_.roms.count() > s_.roms.buffSize() - 1) {
+    ++noRoom_;
+    ++refused_;
+    return std::nullopt;
+  }
+  const auto slot = AddROMs(s_, ui_, path);
+  ++(slot ? added_ : refused_);
+  return slot;
+}
+
+void AddBatch::finish() {
+  flushCrcCache(s_);
+  if (noRoom_ > 0) ui_.message(bufferFullMessage(noRoom_));
+}
 
 RomFacts inspectRom(Session& s, const fs::path& path) {
   RomFacts facts;

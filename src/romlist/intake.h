@@ -33,6 +33,28 @@ constexpr std::chrono::seconds kCrcCacheWriteDelay{2};
 // calls flushCrcCache once when it is done.
 std::optional<int> AddROMs(Session& s, UserDialogs& ui, const std::filesystem::path& path);
 
+// One Add, drop or command-line list of files. Once the buffer is full the
+// remaining files are not read and nothing more is asked about them; finish()
+// shows the buffer message once, with the number of files left out for room.
+class AddBatch {
+ public:
+  AddBatch(Session& s, UserDialogs& ui) : s_(s), ui_(ui) {}
+  std::optional<int> add(const std::filesystem::path& path);
+  // Writes the CRC cache and tells of a full buffer. Call once, after the last add.
+  void finish();
+  int added() const { return added_; }
+  int refused() const { return refused_; }  // files not added, for any reason
+  int noRoom() const { return noRoom_; }    // of those, files left out for room
+
+ private:
+  Session& s_;
+  UserDialogs& ui_;
+  int added_ = 0, refused_ = 0, noRoom_ = 0;
+};
+
+// The buffer message with the number of files a batch could not take.
+std::string bufferFullMessage(int filesNotAdded);
+
 // Writes pending CRC cache lines to "crc32cache.ini". A cache that cannot be
 // written (a read-only program folder) costs speed only, so this reports nothing.
 void flushCrcCache(Session& s);

@@ -92,13 +92,17 @@ void FrmMain::dropFiles(const QList<QUrl>& urls) {
 void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach) {
   if (busy() || files.empty()) return;
   const BusyGuard busy(*this);
+  romlist::AddBatch batch(s_, ui_);
   for (const auto& file : files) {
-    if (const auto slot = romlist::AddROMs(s_, ui_, file)) appendRow(*slot);
+    const auto slot = batch.add(file);
+    if (slot) appendRow(*slot);
+    // A file left out for room changes nothing on screen.
+    if (!slot && batch.noRoom() > 0) continue;
     setRomCount();
     if (statsAfterEach) calcstats();
     ui_.pump();
   }
-  romlist::flushCrcCache(s_);
+  batch.finish();
   // After each file the totals are current already; once more would only repeat the
   // over-size warning for the same list.
   if (!statsAfterEach) calcstats();

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/files.h"
+#include "romlist/intake.h"
 #include "ui/CartUsageBar.h"
 #include "window_fixture.h"
 
@@ -132,6 +133,23 @@ TEST_F(BrowserTest, FilesDroppedOnTheListAreAddedInTheirOrder) {
   EXPECT_FALSE(refused.isAccepted());
 }
 
+TEST_F(BrowserTest, ABatchPastTheFullBufferShowsOneMessage) {
+  start({{"options", "cErrorMSG", "1"}, {"options", "BuffSize", "2"}});
+  dialogs.clear();
+  std::vector<fs::path> five;
+  for (int i = 0; i < 5; ++i) five.push_back(rom("f" + std::to_string(i) + ".nes", 16, 0, i));
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped);
+    window->addFiles(five, /*statsAfterEach=*/!dropped);
+    EXPECT_EQ(dialogs.messages(),
+              (std::vector<std::string>{
+                  romlist::kBufferFullMessage +
+                  (dropped ? "\n\n5 files were not added." : "\n\n3 files were not added.")}));
+    EXPECT_EQ(text("lnum"), "2");
+    dialogs.clear();
+  }
+}
+
 class TotalsTest : public WindowTest {};
 
 TEST_F(TotalsTest, CartSizeWarningAndBar) {
@@ -155,7 +173,16 @@ TEST_F(TotalsTest, CartSizeWarningAndBar) {
     std::vector<std::filesystem::path> three;
     for (int i = 0; i < 3; ++i)
       three.push_back(rom("big" + std::to_string(i) + ".nes", 262144, 0, i + 7));
+    // What the window shows behind each warning: the totals that caused it.
+    std::vector<std::pair<std::string, std::string>> behindWarning;
+    dialogs.onMessage = [&](const std::string&) {
+      behindWarning.emplace_back(text("lnum"), text("Label8"));
+    };
     window->addFiles(three, true);
+    dialogs.onMessage = nullptr;
+    if (c.warnings > 0) {
+      EXPECT_EQ(behindWarning, (std::vector<std::pair<std::string, std::string>>{{"3", "6mBit"}}));
+    }
     EXPECT_EQ(text("Label8"), "6mBit");
     EXPECT_EQ(text("lblgrbyte"), "0.75mByte");
     EXPECT_EQ(std::count(dialogs.messages().begin(), dialogs.messages().end(),

@@ -50,10 +50,10 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   }
   // The emulator's mapper list, for the unsupported-mapper warning while adding.
   build::applyEmulatorVersion(s, emulator);
-  int refused = 0;
-  for (const auto& f : a.files)
-    if (!romlist::AddROMs(s, ctx.dialogs, fs::absolute(f))) ++refused;
-  romlist::flushCrcCache(s);
+  romlist::AddBatch batch(s, ctx.dialogs);
+  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  batch.finish();
+  const int refused = batch.refused();
 
   build::BuildRequest request;
   request.emulator = emulator;

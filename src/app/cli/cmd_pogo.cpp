@@ -89,10 +89,10 @@ void runBuild(Context& ctx, const BuildArgs& a) {
     if (load.damaged || load.recordsLeftOut > 0)
       throw Failure("the project " + a.project + " was not read whole; nothing was written");
   }
-  int refused = 0;
-  for (const auto& f : a.files)
-    if (!romlist::AddROMs(s, ctx.dialogs, fs::absolute(f))) ++refused;
-  romlist::flushCrcCache(s);
+  romlist::AddBatch batch(s, ctx.dialogs);
+  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  batch.finish();
+  const int refused = batch.refused();
 
   PogoDialogs ui(ctx.dialogs,
                  a.replaceChar.empty() ? std::nullopt : std::optional<std::string>(a.replaceChar));

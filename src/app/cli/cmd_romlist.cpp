@@ -94,10 +94,10 @@ void runProjectNew(Context& ctx, const NewArgs& a) {
   // Asked before the work, so a script that forgot --yes learns it at once.
   if (targetExists(out) && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
     throw Failure(a.output + " exists; add --yes to replace it");
-  int refused = 0;
-  for (const auto& f : a.files)
-    if (!romlist::AddROMs(s, ctx.dialogs, fs::absolute(f))) ++refused;
-  romlist::flushCrcCache(s);
+  romlist::AddBatch batch(s, ctx.dialogs);
+  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  batch.finish();
+  const int refused = batch.refused();
   romlist::SaveProject(s, out);
   const int n = s.roms.count();
   std::string summary =
