@@ -81,9 +81,12 @@ class LinePatcher {
     }
     // One hexadecimal digit is the user's: the first when it is an "X", else the second.
     const size_t digit = (value[0] == 'X' || value[0] == 'x') ? 0 : 1;
-    value[digit] = '0';
+    // Checked before asking: a form that some digit would push past a byte (such
+    // as "X00") would turn most answers away after the user gave them.
+    value[digit] = 'F';
     if (HexToValue(value) > kByteMax) {
-      refuse("its new value is above 255");
+      refuse("its value \"" + cp1252ToUtf8(trimSpaces(rest.substr(space + 1))) +
+             "\" does not fit in a byte for every digit from 0 to F");
       return;
     }
     const auto n = ask(15);

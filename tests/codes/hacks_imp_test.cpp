@@ -70,6 +70,7 @@ TEST_F(HacksImpTest, PlaceholdersAskForTheByteOrOneDigit) {
       {"xx", {"256", "255"}, 0xFF, "0 to 255"},  // 256 refused, asked again
       {"X3", {"10"}, 0xA3, "0 to 15"},
       {"3X", {"10"}, 0x3A, "0 to 15"},
+      {"0X0", {"15"}, 0xF0, "0 to 15"},          // three characters, but every digit fits
       {"3?", {"", "15"}, 0x3F, "0 to 15"},       // an empty answer is asked again
       {"XX", {std::nullopt}, 0x11, "0 to 255"},  // cancelled: unchanged
   };
@@ -124,7 +125,9 @@ TEST_F(HacksImpTest, CodesThatCannotApplyAreLeftOutWithAMessage) {
       {"$0x $0xFFFFFFFFFFFFFFFFFFFF 11:AD - Huge", "lies past the end of the ROM"},
       {"$0x $0x0010 - No value", "has no space between its address and its value"},
       {"$0x $0x0010 1 - Short", "is neither an expected and a new byte nor a placeholder"},
-      {"$0x $0x0010 1X3 - Wide", "its new value is above 255"},
+      {"$0x $0x0010 1X3 - Wide", "its value \"1X3\" does not fit in a byte"},
+      // Only the answer 0 would fit: refused before the user is asked.
+      {"$0x $0x0010 X00 - Wide", "its value \"X00\" does not fit in a byte for every digit"},
       {"$0x- Dash early", "its line holds no code before a \"-\""},
       {"$0x $0x0010 11:AD", "its line holds no code before a \"-\""},
   };
