@@ -185,7 +185,9 @@ TEST(SplitterNewLayout, AHeaderThatLiesAboutItsLengthCostsNoRomAndIsPointedOut) 
       EXPECT_EQ(l.roms[i].offset, 41064 + 48 + i * (len + 48));
       EXPECT_EQ(damageNote(l.roms[i]), i == c.lying ? c.note : "") << c.lying << " " << i;
       // What is extracted is what the header states, as far as the image reaches.
-      if (i != c.lying) EXPECT_EQ(l.roms[i].data, roms[i]);
+      if (i != c.lying) {
+        EXPECT_EQ(l.roms[i].data, roms[i]);
+      }
     }
     EXPECT_EQ(l.roms[c.lying].data.size(), len + c.delta);
   }
