@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "build/image.h"
 #include "core/files.h"
 #include "romlist/project.h"
@@ -142,6 +145,62 @@ TEST_F(BuildCommandLine, RefusesBadInputBeforeWriting) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(fs::exists(out), c.writes) << c.says;
   }
+}
+
+// A stand-in program that writes its arguments, one a line, to `record` (whole or not at all).
+fs::path recordingScript(const fs::path& script, const fs::path& record) {
+  test::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
+                              ".part' && mv '" + record.string() + ".part' '" + record.string() +
+                              "'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// The started programs are not waited for: their record appears on their own time.
+std::string waitForRecord(const fs::path& record) {
+  for (int i = 0; i < 200 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return fs::exists(record) ? ReadWholeFile(record) : "(not started)";
+}
+
+TEST_F(BuildCommandLine, LaunchStartsTheEmulatorAndFlasherOnTheImageAsTheOptionsSay) {
+  const fs::path emuRecord = dir / "emu.args", flashRecord = dir / "flash.args";
+  const fs::path emu = recordingScript(dir / "my emu.sh", emuRecord);
+  const fs::path flash = recordingScript(dir / "flash.sh", flashRecord);
+  const std::vector<std::string> options = {"--option", "cEmu=1",
+                                            "--option", "tEmu=" + emu.string(),
+                                            "--option", "tArgu1=-f $f -d $d",
+                                            "--option", "cFlash=1",
+                                            "--option", "tFlash=" + flash.string(),
+                                            "--option", "tArgu2=$f"};
+  const std::string game = rom("game.nes").string();
+
+  auto args = options;
+  args.push_back(game);
+  auto r = run(args);  // without --launch a script's build starts nothing
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("started"), std::string::npos) << r.err;
+
+  args.insert(args.begin(), {"--force", "--launch"});
+  r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(waitForRecord(emuRecord), "-f\n" + out.string() + "\n-d\n" + dir.string() + "\n");
+  EXPECT_EQ(waitForRecord(flashRecord), out.string() + "\n");
+
+  // A program that is switched off or missing is skipped without a word.
+  fs::remove(emuRecord);
+  fs::remove(flashRecord);
+  args = {"--force",  "--launch",
+          "--option", "cEmu=0",
+          "--option", "tEmu=" + emu.string(),
+          "--option", "cFlash=1",
+          "--option", "tFlash=" + (dir / "missing.sh").string(),
+          game};
+  r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "wrote " + out.string() + ": 1 entry, " + std::to_string(45088 + 48 + 16400) +
+                       " bytes\n");
+  EXPECT_FALSE(fs::exists(emuRecord));
 }
 
 }  // namespace

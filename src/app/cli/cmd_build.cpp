@@ -4,11 +4,13 @@
 
 #include "build/build.h"
 #include "build/emulator.h"
+#include "build/launch.h"
 #include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "romlist/intake.h"
 #include "romlist/project.h"
+#include "spawn_starter.h"
 
 namespace quarvel::cli {
 namespace fs = std::filesystem;
@@ -24,6 +26,7 @@ struct BuildArgs {
   bool align = false;
   bool blankSav = false;
   bool force = false;
+  bool launch = false;
   int bankSize = 0;
   std::vector<std::string> files;
 };
@@ -63,6 +66,11 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   request.blankSav = a.blankSav || s.options.cBlankSav != 0;
   const build::BuildResult r = build::buildImage(s, ctx.dialogs, request, output);
   if (!r.written) throw Failure("nothing was built");
+  SpawnStarter starter;
+  if (a.launch) {
+    s.programStarter = &starter;
+    build::afterBuildLaunch(s, output);
+  }
 
   for (const auto& e : r.entries) std::cout << cp1252ToUtf8(e.title) << '\t' << e.size << '\n';
   std::cout.flush();
@@ -104,6 +112,9 @@ void registerBuildCommand(CLI::App& app, Context& ctx) {
   cmd->add_option("--bank-size", args->bankSize, "Bank size for the padding (default: BankSize)")
       ->check(CLI::PositiveNumber);
   cmd->add_flag("--force", args->force, "Replace an existing output file");
+  cmd->add_flag("--launch", args->launch,
+                "Then start the emulator and flashing program as the options cEmu and cFlash say "
+                "(\"$f\" stands for the image, \"$d\" for its folder)");
   cmd->add_option("files", args->files, "ROM files and archives to add after the project's");
   addSessionFlags(cmd, ctx);
   cmd->callback([&ctx, args] { runBuild(ctx, *args); });

@@ -1,8 +1,6 @@
 // quarvel-cli pogo: the PogoNES tools for scripts. "pogo build" writes the ROM
 // list as one patched file per title, "pogo separate" copies ROM files by size,
 // "pogo ext" recases the last three characters of file names.
-#include <spawn.h>
-
 #include <iostream>
 
 #include "build/launch.h"
@@ -14,31 +12,12 @@
 #include "pogotools/separator.h"
 #include "romlist/intake.h"
 #include "romlist/project.h"
-
-extern char** environ;
+#include "spawn_starter.h"
 
 namespace quarvel::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Starts a program with posix_spawn: the arguments as given, no shell, not waited for.
-class SpawnStarter : public ProgramStarter {
- public:
-  bool start(const fs::path& program, const std::vector<std::string>& arguments) override {
-    std::vector<std::string> args;
-    args.push_back(program.native());
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const bool ok =
-        ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
-    std::cerr << (ok ? "started " : "could not start ") << program.native() << '\n';
-    return ok;
-  }
-};
 
 // The CLI's dialogs, with the replacement for invalid name characters given on
 // the command line instead of asked for.
