@@ -62,5 +62,6 @@ void registerOptionsCommands(CLI::App& app, Context& ctx);
 void registerSplashCommands(CLI::App& app, Context& ctx);
 void registerPreviewCommand(CLI::App& app, Context& ctx);
 void registerCheckCommands(CLI::App& app, Context& ctx);
+void registerCodesCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   registerSplashCommands(app, ctx);
   registerPreviewCommand(app, ctx);
   registerCheckCommands(app, ctx);
+  registerCodesCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
