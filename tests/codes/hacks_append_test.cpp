@@ -141,5 +141,26 @@ TEST(AddHacksLine, RefusesWhatCannotGoIntoTheFileAndLeavesItAlone) {
   EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"), before);
 }
 
+TEST(AddHacksLine, AnInstalledProgramWritesTheUsersOwnCopyStartedFromTheShippedOne) {
+  test::TempHome home;
+  Paths p = home.paths();
+  p.writeDir = home.root() / "data" / "quarvel";  // not there yet
+  p.installedLayout = true;
+  const Bytes shipped = "# shipped\r\n// Game (U)\r\n$0x $0x0011 EA:EB - g\r\n";
+  test::writeFile(home.programDir() / "neshacks.txt", shipped);
+  Session s(p);
+
+  const AddedCode added = addHacksLine(s, "Game", kLine);
+  EXPECT_EQ(added.file, p.writeDir / "neshacks.txt");
+  EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"), shipped);  // never written
+  EXPECT_EQ(ReadWholeFile(added.file), shipped + kLine + "\r\n");
+  EXPECT_EQ(s.paths.hacks(), added.file);  // what the next start reads
+  EXPECT_EQ(added.game, 1);
+  EXPECT_EQ(added.ordinal, 2);
+
+  addHacksLine(s, "Game", kLine);  // the second time, the user's copy grows
+  EXPECT_EQ(ReadWholeFile(added.file), shipped + kLine + "\r\n" + kLine + "\r\n");
+}
+
 }  // namespace
 }  // namespace quarvel::codes
