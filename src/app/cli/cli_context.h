@@ -52,6 +52,7 @@ void addSessionFlags(CLI::App* cmd, Context& ctx);
 
 // Each file of subcommands registers itself here.
 void registerDbCommands(CLI::App& app, Context& ctx);
+void registerCodesCommands(CLI::App& app, Context& ctx);
 void registerBuildCommand(CLI::App& app, Context& ctx);
 void registerRomlistCommands(CLI::App& app, Context& ctx);
 void registerRenameCommands(CLI::App& app, Context& ctx);
@@ -62,6 +63,5 @@ void registerOptionsCommands(CLI::App& app, Context& ctx);
 void registerSplashCommands(CLI::App& app, Context& ctx);
 void registerPreviewCommand(CLI::App& app, Context& ctx);
 void registerCheckCommands(CLI::App& app, Context& ctx);
-void registerCodesCommands(CLI::App& app, Context& ctx);
 
 }  // namespace quarvel::cli

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");
   Context ctx;
   registerDbCommands(app, ctx);
+  registerCodesCommands(app, ctx);
   registerBuildCommand(app, ctx);
   registerRomlistCommands(app, ctx);
   registerRenameCommands(app, ctx);  // under "project", so after it
@@ -23,7 +24,6 @@ int main(int argc, char** argv) {
   registerSplashCommands(app, ctx);
   registerPreviewCommand(app, ctx);
   registerCheckCommands(app, ctx);
-  registerCodesCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
