@@ -110,5 +110,34 @@ TEST_F(RomlistCommands, ProjectListOfADamagedFileListsWhatFitsAndFails) {
   EXPECT_FALSE(fs::exists(home.root() / "none.qvr"));
 }
 
+TEST_F(RomlistCommands, ProjectListGivesEveryOneOfAHundredThousandRecords) {
+  constexpr int kRecords = 100000;
+  WriteWholeFile(home.ini(), "[options]\r\nBuffSize=" + std::to_string(kRecords) + "\r\n");
+  RomBuffer roms(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    splitPath(dir() / ("Game " + std::to_string(i) + ".nes"), roms[i].FileDir, roms[i].FileName);
+    roms[i].Title = "Game " + std::to_string(i);
+  }
+  const fs::path p = home.root() / "big.qvr";
+  WriteWholeFile(p, romlist::serializeProject(roms));
+  const auto r = run({"project", "list", "--tsv", p.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kRecords);
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 17), "99999\tGame 99999\t");
+}
+
+TEST_F(RomlistCommands, PlainListingsShowTabsAndLineEndsOfTitlesAsEscapes) {
+  const fs::path p = home.root() / "odd.qvr";
+  Session s = home.session();
+  splitPath(dir() / "other.nes", s.roms[0].FileDir, s.roms[0].FileName);
+  s.roms[0].Title = "Two\tColumns\nTwo Lines";
+  WriteWholeFile(p, romlist::serializeProject(s.roms));
+  const auto r = run({"project", "list", p.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.out.find('\t'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Two\\tColumns\\nTwo Lines"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace quarvel

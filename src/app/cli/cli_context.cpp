@@ -69,6 +69,22 @@ std::string tsvField(std::string s) {
   return s;
 }
 
+std::string lineField(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out;
+}
+
 void addSessionFlags(CLI::App* cmd, Context& ctx) {
   // One KEY=VALUE per --option, so the arguments after it stay the command's own.
   cmd->add_option("--option", ctx.optionOverrides,

@@ -40,12 +40,17 @@ struct Context {
 
 // A failure that ends the command with a one-line reason and a non-zero status.
 struct Failure : std::runtime_error {
-  explicit Failure(const std::string& why, int status = 1) : std::runtime_error(why), status(status) {}
+  explicit Failure(const std::string& why, int status = 1)
+      : std::runtime_error(why), status(status) {}
   int status;
 };
 
 // A field of a tab-separated line: tabs and line breaks would split the line.
 std::string tsvField(std::string s);
+
+// A title or name in a listing for people: a tab, line feed or carriage return in it is
+// shown as \t, \n or \r, so that one entry stays on one line and its columns stay apart.
+std::string lineField(std::string_view s);
 
 // Adds --option KEY=VALUE and --yes to a subcommand.
 void addSessionFlags(CLI::App* cmd, Context& ctx);

@@ -72,7 +72,8 @@ void runBuild(Context& ctx, const BuildArgs& a) {
     build::afterBuildLaunch(s, output);
   }
 
-  for (const auto& e : r.entries) std::cout << cp1252ToUtf8(e.title) << '\t' << e.size << '\n';
+  for (const auto& e : r.entries)
+    std::cout << lineField(cp1252ToUtf8(e.title)) << '\t' << e.size << '\n';
   std::cout.flush();
   std::string summary = "wrote " + a.output + ": " + std::to_string(r.entries.size()) +
                         (r.entries.size() == 1 ? " entry, " : " entries, ") +

@@ -76,7 +76,7 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   PogoDialogs ui(ctx.dialogs,
                  a.replaceChar.empty() ? std::nullopt : std::optional<std::string>(a.replaceChar));
   const build::PogoResult r = build::buildPogoDirectory(s, ui, folder);
-  for (const auto& w : r.written) std::cout << w.file.native() << '\n';
+  for (const auto& w : r.written) std::cout << lineField(w.file.native()) << '\n';
   std::cout.flush();
   if (!r.error.empty()) throw Failure("the PogoNES build stopped");
   SpawnStarter starter;
@@ -108,8 +108,8 @@ void runSeparate(Context& ctx, const SeparateArgs& a) {
   r.over = fs::absolute(a.over);
   r.limit = a.limit;
   const pogotools::SeparateResult out = pogotools::separateRoms(ctx.dialogs, r);
-  for (const auto& p : out.under) std::cout << "under\t" << p.native() << '\n';
-  for (const auto& p : out.over) std::cout << "over\t" << p.native() << '\n';
+  for (const auto& p : out.under) std::cout << "under\t" << lineField(p.native()) << '\n';
+  for (const auto& p : out.over) std::cout << "over\t" << lineField(p.native()) << '\n';
   std::cout.flush();
   if (!out.error.empty()) throw Failure("the copy stopped");
   std::cerr << "copied " << out.under.size() << " under and " << out.over.size() << " over "
@@ -126,7 +126,8 @@ void runExt(Context& ctx, const ExtArgs& a) {
   const fs::path dir = existingDirectory(a.dir, "the directory");
   const auto files = pogotools::listFiles(dir, a.filter);
   const auto out = pogotools::renameExtensions(ctx.dialogs, dir, files, a.upper);
-  for (const auto& [from, to] : out.renamed) std::cout << from << '\t' << to << '\n';
+  for (const auto& [from, to] : out.renamed)
+    std::cout << lineField(from) << '\t' << lineField(to) << '\n';
   std::cout.flush();
   if (!out.collisions.empty() || !out.failures.empty())
     throw Failure(std::to_string(out.collisions.size() + out.failures.size()) +

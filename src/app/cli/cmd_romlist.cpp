@@ -118,7 +118,8 @@ struct ListArgs {
 void runProjectList(Context& ctx, const ListArgs& a) {
   Session& s = ctx.load();
   const romlist::ProjectLoad load = romlist::LoadProject(s, a.project);
-  for (int i = 0; i < s.roms.count(); ++i) {
+  // count() walks the list: once, not on every line.
+  for (int i = 0, n = s.roms.count(); i < n; ++i) {
     const RomEntry& e = s.roms[i];
     const std::vector<std::string> fields = {
         std::to_string(i),        shown(e.Title), std::to_string(e.Size), std::to_string(e.Flags),
@@ -128,10 +129,10 @@ void runProjectList(Context& ctx, const ListArgs& a) {
       continue;
     }
     std::ostringstream line;
-    line << std::right << std::setw(3) << i << "  " << std::left << std::setw(32) << fields[1]
-         << std::right << std::setw(9) << e.Size << std::setw(7) << e.Flags << std::setw(6)
-         << e.Follow << "  " << std::left << std::setw(8) << fields[5] << "  " << fields[6]
-         << (e.FromZip ? "  (from archive)" : "");
+    line << std::right << std::setw(3) << i << "  " << std::left << std::setw(32)
+         << lineField(fields[1]) << std::right << std::setw(9) << e.Size << std::setw(7) << e.Flags
+         << std::setw(6) << e.Follow << "  " << std::left << std::setw(8) << fields[5] << "  "
+         << lineField(fields[6]) << (e.FromZip ? "  (from archive)" : "");
     std::cout << line.str() << '\n';
   }
   std::cout.flush();

@@ -73,9 +73,9 @@ void runList(const ListArgs& a) {
       continue;
     }
     std::ostringstream line;
-    line << std::right << std::setw(3) << i + 1 << "  " << std::left << std::setw(32) << title
-         << "  " << std::setw(10) << saves::typeName(b.BlockType) << std::right << std::setw(6)
-         << b.BlockSize << "  " << std::setw(9) << time << "  CS " << b.Checksum;
+    line << std::right << std::setw(3) << i + 1 << "  " << std::left << std::setw(32)
+         << lineField(title) << "  " << std::setw(10) << saves::typeName(b.BlockType) << std::right
+         << std::setw(6) << b.BlockSize << "  " << std::setw(9) << time << "  CS " << b.Checksum;
     std::cout << line.str() << '\n';
   }
   if (!a.tsv)

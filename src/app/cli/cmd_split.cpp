@@ -44,8 +44,8 @@ void runList(const ListArgs& a) {
       continue;
     }
     std::ostringstream line;
-    line << std::right << std::setw(3) << i + 1 << "  " << std::left << std::setw(32) << title
-         << std::right << std::setw(9) << r.data.size() << "  at " << r.offset;
+    line << std::right << std::setw(3) << i + 1 << "  " << std::left << std::setw(32)
+         << lineField(title) << std::right << std::setw(9) << r.data.size() << "  at " << r.offset;
     if (!note.empty()) line << "  (" << note << ")";
     std::cout << line.str() << '\n';
   }
@@ -79,7 +79,7 @@ void runExtract(Context& ctx, const ExtractArgs& a) {
       std::cerr << "ROM " << n << " \"" << cp1252ToUtf8(rom->title) << "\": " << note << '\n';
 
   const splitter::ExtractOutcome r = splitter::ExtractToFolder(ctx.dialogs, chosen, a.dir);
-  for (const auto& p : r.written) std::cout << p.native() << '\n';
+  for (const auto& p : r.written) std::cout << lineField(p.native()) << '\n';
   std::cout.flush();
   const std::string summary = "wrote " + std::to_string(r.written.size()) +
                               (r.written.size() == 1 ? " ROM" : " ROMs") + " to " + a.dir;
