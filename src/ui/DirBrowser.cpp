@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/dir_picker.h"
 #include "ui/QtDialogs.h"
@@ -95,6 +98,7 @@ FolderTree::FolderTree(QWidget* parent, const char* treeName)
   view_->setObjectName(QString::fromLatin1(treeName));
   path_ = new QLineEdit(this);
   path_->setObjectName(QString::fromLatin1(treeName) + QStringLiteral("Path"));
+  path_->setPlaceholderText(QStringLiteral("Folder path (Ctrl+L)"));
   path_->setToolTip(QStringLiteral(
       "The folder shown. Type a path and press Enter to go there (Ctrl+L); Tab completes."));
   auto* layout = new QVBoxLayout(this);
@@ -108,6 +112,10 @@ FolderTree::FolderTree(QWidget* parent, const char* treeName)
   populate(top_, false);
   view_->setModel(model_);
   view_->setHeaderHidden(true);
+  // Deep folders in a narrow tree scroll sideways rather than lose their names.
+  view_->setIndentation(12);
+  view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  view_->header()->setStretchLastSection(false);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->expand(top_->index());
 
@@ -198,8 +206,16 @@ bool FolderTree::setDirectory(const fs::path& dir) {
   populate(item, false);
   view_->setCurrentIndex(item->index());
   view_->expand(item->index());
-  view_->scrollTo(item->index(), QAbstractItemView::PositionAtCenter);
+  bringIntoView(item->index());
   return true;
+}
+
+void FolderTree::bringIntoView(const QModelIndex& index) {
+  view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // Sideways to where the folder's name begins, not to the end of the widest row.
+  QScrollBar* side = view_->horizontalScrollBar();
+  const int x = view_->visualRect(index).left() + side->value();
+  side->setValue(std::max(0, x - 2 * view_->indentation()));
 }
 
 fs::path FolderTree::directory() const {
@@ -284,7 +300,7 @@ bool FolderTree::eventFilter(QObject* watched, QEvent* event) {
   }
   // A tree laid out while hidden had no height to centre in; centre once it has.
   if (watched == view_ && event->type() == QEvent::Show && view_->currentIndex().isValid())
-    view_->scrollTo(view_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    bringIntoView(view_->currentIndex());
   return QWidget::eventFilter(watched, event);
 }
 

@@ -23,7 +23,7 @@ const QColor kWhite(255, 255, 255);
 const char* const kProgramFilter = "All files (*)|*|Executable files (*.exe)|*.exe";
 
 // What the "Execution Arguments:" boxes pass to the program they belong to.
-const char* const kArgumentsHint = "$f = the built image, $d = its folder";
+const char* const kArgumentsHint = "$f = image, $d = its folder";
 const char* const kArgumentsTip =
     "Arguments for the program, separated by blanks; quotes keep blanks together.\n"
     "$f stands for the full path of the image just built, $d for the folder it lies in\n"

@@ -26,6 +26,14 @@ std::vector<std::string> rowsUnder(QTreeView* view, const QModelIndex& parent) {
   return out;
 }
 
+// The row is in view with the start of its name: wide rows scroll sideways.
+bool inView(QTreeView* view, const QModelIndex& index) {
+  const QRect r = view->visualRect(index);
+  const QRect vp = view->viewport()->rect();
+  return r.top() >= vp.top() && r.bottom() <= vp.bottom() && r.left() >= vp.left() &&
+         r.left() + 20 <= vp.right();
+}
+
 class FolderTreeTest : public ::testing::Test {
  protected:
   TempHome home;
@@ -52,10 +60,10 @@ TEST_F(FolderTreeTest, StandsAtTheFolderAtOnceWithItsNeighboursRead) {
   EXPECT_EQ(rowsUnder(view, current.parent().parent()),
             (std::vector<std::string>{"caf\xC3\xA9", "rocks", "roms", "saves"}));
   d.show();
-  EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(current)));
+  EXPECT_TRUE(inView(view, current));
   QTest::qWait(20);  // and it stays there
   EXPECT_EQ(view->currentIndex(), current);
-  EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(current)));
+  EXPECT_TRUE(inView(view, current));
   EXPECT_EQ(d.findChild<QLineEdit*>("Dir1Path")->text(), q(base / "roms" / "nes"));
 }
 

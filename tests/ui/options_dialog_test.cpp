@@ -222,7 +222,7 @@ TEST_F(OptionsDialog, TheArgumentBoxesSayWhatTheMarkersStandFor) {
   for (const char* name : {"tArgu1", "tArgu2"}) {
     SCOPED_TRACE(name);
     auto* box = get<QLineEdit>(name);
-    EXPECT_EQ(box->placeholderText(), QStringLiteral("$f = the built image, $d = its folder"));
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("$f = image, $d = its folder"));
     for (const QString& help : {box->toolTip(), box->whatsThis()}) {
       EXPECT_TRUE(help.contains(QStringLiteral("$f stands for the full path of the image")));
       EXPECT_TRUE(help.contains(QStringLiteral("$d for the folder")));
