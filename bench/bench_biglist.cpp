@@ -1,8 +1,13 @@
 // Startup cost of the ROM database: reading the shipped BigList.txt and then
 // 10,000 lookups of random CRCs (most of them known); together under 20 ms.
+// Memory: loading a database at its 64 MiB limit, made of the smallest records
+// (the most records per byte), should peak under 200 MiB.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,9 +72,44 @@ void BM_LookUpOnly(benchmark::State& state) {
   }
 }
 
+long long statusKiB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  long long kib = -1;
+  while (status >> word)
+    if (word == key) status >> kib;
+  return kib;
+}
+
+void BM_LoadLargestDatabase(benchmark::State& state) {
+  // 23 zero bytes are one record with empty texts; the file is as large as allowed.
+  char name[] = "/tmp/bench-biglist-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0 || ::ftruncate(fd, off_t(quarvel::kDatabaseLimit.bytes / 23 * 23)) != 0) {
+    state.SkipWithError("cannot make the database file");
+    return;
+  }
+  ::close(fd);
+  long long peakKiB = 0;
+  size_t records = 0;
+  for (auto _ : state) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts from here
+    const long long before = statusKiB("VmRSS:");
+    quarvel::BigList table;
+    records = table.load(name);
+    benchmark::DoNotOptimize(table.FindInBigList("d445f698"));
+    peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
+  }
+  ::unlink(name);
+  state.counters["records"] = double(records);
+  state.counters["peak_MiB"] = double(peakKiB) / 1024;
+  state.counters["file_MiB"] = double(quarvel::kDatabaseLimit.bytes / 23 * 23) / (1 << 20);
+}
+
 BENCHMARK(BM_LoadAndLookUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookUpOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargestDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -79,8 +79,30 @@ bool onlyPadding(const ReadAt& read, unsigned long long from, unsigned long long
   return true;
 }
 
+// A header of an entry without data: title byte 31 is 0, the size field is 0.
+bool emptyEntryHeader(const char* raw) {
+  return raw[kHeaderTitleChars] == '\0' && decodeHeader(raw).size == 0;
+}
+
+// True when the headers of size 0 from `at` on run to the end of the image with
+// nothing but padding after them: zeros filling an image, not entries (a run of
+// them would otherwise be millions of empty entries). Sets `runEnd` to where the run stops.
+bool emptyHeadersToTheEnd(const ReadAt& read, unsigned long long at, unsigned long long length,
+                          unsigned long long& runEnd) {
+  char raw[kEntryHeaderSize];
+  while (length - at >= kEntryHeaderSize) {
+    read(at, kEntryHeaderSize, raw);
+    if (!emptyEntryHeader(raw)) break;
+    at += kEntryHeaderSize;
+  }
+  runEnd = at;
+  return onlyPadding(read, at, length);
+}
+
 ImageWalk walk(const ReadAt& read, unsigned long long length, unsigned long long at) {
   ImageWalk w;
+  // Entries before this offset are a run of empty headers already known to lead somewhere.
+  unsigned long long emptyRunEnd = 0;
   if (at > length) {
     w.stoppedAt = at;
     w.stop = ImageWalk::Stop::PastEnd;
@@ -111,6 +133,11 @@ ImageWalk walk(const ReadAt& read, unsigned long long length, unsigned long long
     e.header = decodeHeader(raw);
     if (e.header.size > left - kEntryHeaderSize) {
       w.stop = ImageWalk::Stop::PastEnd;
+      return w;
+    }
+    if (e.header.size == 0 && at >= emptyRunEnd &&
+        emptyHeadersToTheEnd(read, at, length, emptyRunEnd)) {
+      w.stop = ImageWalk::Stop::Padding;
       return w;
     }
     at = e.dataOffset + e.header.size;

@@ -56,7 +56,8 @@ struct ImageEntry {
 struct ImageWalk {
   enum class Stop {
     End,         // the last entry ends exactly at the end of the image
-    Padding,     // only 0xFF bytes follow the last entry
+    Padding,     // only 0xFF bytes follow the last entry, or headers of size 0 with
+                 // nothing but 0xFF bytes after them
     Short,       // fewer than 48 bytes follow that are not padding
     NotAHeader,  // 48 bytes follow whose byte 31 is not 0 (and that are not padding)
     PastEnd,     // a header's size field points beyond the end of the image

@@ -111,7 +111,7 @@ PogoResult buildPogoDirectory(Session& s, UserDialogs& ui, const fs::path& folde
           ui.message("The archive " + path.string() +
                      " holds no NES ROM that could be read; it was left out.");
       } else {
-        data = ReadWholeFile(path);
+        data = ReadWholeFile(path, kRomLimit);
       }
       if (data) {
         codes::HacksImp(s, ui, i, *data);

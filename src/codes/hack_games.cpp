@@ -106,7 +106,7 @@ void loadHackGames(Session& s, UserDialogs* ui) {
       ui->message("Hacks file not found. It should be '" + path.string() + "'");
     return;
   }
-  HacksFile f = readHacksText(ReadWholeFile(path));
+  HacksFile f = readHacksText(ReadWholeFile(path, kHacksLimit));
   s.hackGames = std::move(f.games);
   if (ui && !f.problems.empty()) ui->message(problemsMessage(path.string(), f.problems));
 }

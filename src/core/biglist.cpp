@@ -1,33 +1,34 @@
 #include "core/biglist.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/files.h"
 
 namespace quarvel {
 
-BigList::BigList(std::vector<BigListEntry> entries) : entries_(std::move(entries)) { index(); }
-
 namespace {
 
 class Reader {
  public:
-  explicit Reader(std::string_view b) : b_(b) {}
+  explicit Reader(std::string_view b, size_t at = 0) : b_(b), pos_(at) {}
   bool take(size_t n, std::string_view& out) {
     if (b_.size() - pos_ < n) return false;
     out = b_.substr(pos_, n);
     pos_ += n;
     return true;
   }
-  bool text(Bytes& out) {
-    std::string_view len, body;
-    if (!take(2, len)) return false;
-    if (!take(getLE16(len.data()), body)) return false;
-    out.assign(body);
-    return true;
+  bool text(std::string_view& out) {
+    std::string_view len;
+    return take(2, len) && take(getLE16(len.data()), out);
+  }
+  // Steps over one record; false when it does not fit in what is left.
+  bool skipRecord() {
+    std::string_view v;
+    return take(8, v) && text(v) && text(v) && text(v) && take(4, v) && text(v) && take(1, v) &&
+           text(v);
   }
   size_t pos() const { return pos_; }
-  bool atEnd() const { return pos_ == b_.size(); }
 
  private:
   std::string_view b_;
@@ -41,54 +42,9 @@ void putText(Bytes& out, const Bytes& t) {
   out.append(t, 0, n);
 }
 
-}  // namespace
-
-size_t BigList::parse(std::string_view bytes) {
-  pending_.reset();
-  return parseInto(bytes);
-}
-
-size_t BigList::parseInto(std::string_view bytes) const {
-  entries_.clear();
-  // Records are rarely shorter than this; one allocation instead of a dozen.
-  entries_.reserve(bytes.size() / 48);
-  Reader r(bytes);
-  while (!r.atEnd()) {
-    // Filled in place: the table is read at every start, and moving 16000 records costs.
-    BigListEntry& e = entries_.emplace_back();
-    std::string_view crc, spare, num;
-    if (!r.take(8, crc) || !r.text(e.GoodName) || !r.text(e.GoodCodes) || !r.text(e.FollowInfo) ||
-        !r.take(4, spare) || !r.text(e.VersionNote) || !r.take(1, num) || !r.text(e.Comment)) {
-      entries_.pop_back();
-      break;
-    }
-    e.Crc.setRaw(crc.data());
-    std::copy(spare.begin(), spare.end(), e.Spare.begin());
-    e.VersionNum = static_cast<uint8_t>(num[0]);
-  }
-  index();
-  return entries_.size();
-}
-
-size_t BigList::load(const std::filesystem::path& file) { return parse(ReadWholeFile(file)); }
-
-const std::vector<BigListEntry>& BigList::loaded() const {
-  if (pending_) {
-    const std::filesystem::path file = *pending_;
-    pending_.reset();
-    try {
-      parseInto(ReadWholeFile(file));
-    } catch (const FileError&) {
-      // An unreadable database is an empty one, as at startup.
-      parseInto({});
-    }
-  }
-  return entries_;
-}
-
-Bytes BigList::serialize() const {
+Bytes serializeEntries(const std::vector<BigListEntry>& entries) {
   Bytes out;
-  for (const auto& e : loaded()) {
+  for (const auto& e : entries) {
     out.append(e.Crc.view());
     putText(out, e.GoodName);
     putText(out, e.GoodCodes);
@@ -101,27 +57,129 @@ Bytes BigList::serialize() const {
   return out;
 }
 
-void BigList::index() const {
-  order_.resize(entries_.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  auto less = [this](uint32_t a, uint32_t b) {
-    return entries_[a].Crc.view() < entries_[b].Crc.view();
+}  // namespace
+
+BigList::BigList(const std::vector<BigListEntry>& entries) {
+  adopt(table_, serializeEntries(entries));
+}
+
+size_t BigList::adopt(Table& t, Bytes bytes) {
+  t = Table{};
+  // Record offsets are 32 bits; the file's limit keeps far below that.
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) bytes.resize(0);
+  t.bytes = std::move(bytes);
+  // Counted first, so the offsets take exactly their room and are never moved.
+  const auto eachRecord = [&t](auto&& f) {
+    size_t end = 0;
+    while (end < t.bytes.size()) {
+      Reader r(t.bytes, end);
+      if (!r.skipRecord()) break;
+      f(end);
+      end = r.pos();
+    }
+    return end;
   };
-  if (!std::is_sorted(order_.begin(), order_.end(), less))
-    std::stable_sort(order_.begin(), order_.end(), less);
+  size_t count = 0;
+  eachRecord([&count](size_t) { ++count; });
+  t.starts.reserve(count);
+  const size_t end = eachRecord([&t](size_t at) { t.starts.push_back(static_cast<uint32_t>(at)); });
+  // The damaged tail goes; shrinking keeps the storage, so nothing is copied.
+  t.bytes.resize(end);
+  // The file is sorted; a hand-edited one still works through an index.
+  const auto crc = [&t](uint32_t start) { return std::string_view(t.bytes).substr(start, 8); };
+  if (!std::is_sorted(t.starts.begin(), t.starts.end(),
+                      [&](uint32_t a, uint32_t b) { return crc(a) < crc(b); })) {
+    t.order.resize(t.starts.size());
+    for (uint32_t i = 0; i < t.order.size(); ++i) t.order[i] = i;
+    std::stable_sort(t.order.begin(), t.order.end(),
+                     [&](uint32_t a, uint32_t b) { return crc(t.starts[a]) < crc(t.starts[b]); });
+  }
+  return t.starts.size();
+}
+
+size_t BigList::parse(std::string_view bytes) {
+  pending_.reset();
+  return adopt(table_, Bytes(bytes));
+}
+
+size_t BigList::load(const std::filesystem::path& file) {
+  pending_.reset();
+  table_ = Table{};
+  return adopt(table_, ReadWholeFile(file, kDatabaseLimit));
+}
+
+const BigList::Table& BigList::loaded() const {
+  if (pending_) {
+    try {
+      adopt(table_, ReadWholeFile(*pending_, kDatabaseLimit));
+    } catch (const FileTooLarge&) {
+      // Said at every use, as no use can give an answer from this file.
+      throw;
+    } catch (const FileError&) {
+      // An unreadable database is an empty one, as at startup.
+      adopt(table_, {});
+    }
+    pending_.reset();
+  }
+  return table_;
+}
+
+BigListEntry BigList::operator[](size_t i) const {
+  const Table& t = loaded();
+  Reader r(t.bytes, t.starts.at(i));
+  std::string_view crc, name, codes, follow, spare, note, num, comment;
+  r.take(8, crc);
+  r.text(name);
+  r.text(codes);
+  r.text(follow);
+  r.take(4, spare);
+  r.text(note);
+  r.take(1, num);
+  r.text(comment);  // every record in the table was checked whole when it was read
+  BigListEntry e;
+  e.Crc.setRaw(crc.data());
+  e.GoodName = Bytes(name);
+  e.GoodCodes = Bytes(codes);
+  e.FollowInfo = Bytes(follow);
+  std::copy(spare.begin(), spare.end(), e.Spare.begin());
+  e.VersionNote = Bytes(note);
+  e.VersionNum = static_cast<uint8_t>(num[0]);
+  e.Comment = Bytes(comment);
+  return e;
+}
+
+Bytes BigList::serialize() const { return loaded().bytes; }
+
+std::string_view BigList::crcAt(uint32_t record) const {
+  return std::string_view(table_.bytes).substr(table_.starts[record], 8);
 }
 
 int BigList::FindInBigList(std::string_view crcText) const {
-  loaded();
+  const Table& t = loaded();
   if (crcText.size() != 8) return -1;
   char key[8];
   for (size_t i = 0; i < 8; ++i) key[i] = asciiLower(crcText[i]);
   const std::string_view k(key, 8);
-  const auto it = std::lower_bound(
-      order_.begin(), order_.end(), k,
-      [this](uint32_t i, std::string_view v) { return entries_[i].Crc.view() < v; });
-  if (it == order_.end() || entries_[*it].Crc.view() != k) return -1;
-  return static_cast<int>(*it);
+  const auto less = [this](uint32_t record, std::string_view v) { return crcAt(record) < v; };
+  uint32_t found;
+  if (t.order.empty()) {
+    // Record numbers in file order are the sorted order.
+    size_t lo = 0, hi = t.starts.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (less(static_cast<uint32_t>(mid), k))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == t.starts.size()) return -1;
+    found = static_cast<uint32_t>(lo);
+  } else {
+    const auto it = std::lower_bound(t.order.begin(), t.order.end(), k, less);
+    if (it == t.order.end()) return -1;
+    found = *it;
+  }
+  return crcAt(found) == k ? static_cast<int>(found) : -1;
 }
 
 }  // namespace quarvel

@@ -25,16 +25,21 @@ struct BigListEntry {
   Bytes Comment;
 };
 
+// The table keeps the file's bytes as they are and only where each record starts,
+// so its memory stays close to the file's size (a record is decoded when it is
+// asked for): a database of any content costs well under 3 times its length.
 class BigList {
  public:
   BigList() = default;
-  explicit BigList(std::vector<BigListEntry> entries);
+  explicit BigList(const std::vector<BigListEntry>& entries);
 
   // Reads every whole record of the file (a missing file gives an empty table;
-  // a damaged tail is left out). Returns the number of records read.
+  // a damaged tail is left out). Returns the number of records read. A file
+  // beyond the database's limit throws FileTooLarge and leaves the table empty.
   size_t load(const std::filesystem::path& file);
   // Reads the file at the first use instead: a command that never looks a ROM up
-  // does not pay for reading the database.
+  // does not pay for reading the database. A file beyond the limit then throws
+  // FileTooLarge at each use.
   void loadLater(const std::filesystem::path& file) { pending_ = file; }
   // Parses records from bytes; stops at the first record that does not fit.
   size_t parse(std::string_view bytes);
@@ -44,20 +49,23 @@ class BigList {
   // Index of the record whose CRC text equals crcText without regard to case, or -1.
   int FindInBigList(std::string_view crcText) const;
 
-  size_t size() const { return loaded().size(); }
-  bool empty() const { return loaded().empty(); }
-  const BigListEntry& operator[](size_t i) const { return loaded().at(i); }
-  const std::vector<BigListEntry>& entries() const { return loaded(); }
+  size_t size() const { return loaded().starts.size(); }
+  bool empty() const { return size() == 0; }
+  // Record i, decoded from the file's bytes.
+  BigListEntry operator[](size_t i) const;
 
  private:
-  void index() const;
-  size_t parseInto(std::string_view bytes) const;
-  const std::vector<BigListEntry>& loaded() const;
+  struct Table {
+    Bytes bytes;                   // whole records only
+    std::vector<uint32_t> starts;  // where each record begins in `bytes`
+    std::vector<uint32_t> order;   // record indexes in CRC order; empty when already sorted
+  };
+  static size_t adopt(Table& t, Bytes bytes);
+  std::string_view crcAt(uint32_t record) const;
+  const Table& loaded() const;
   // The table is a cache of the file, filled at first use when loaded later.
   mutable std::optional<std::filesystem::path> pending_;
-  mutable std::vector<BigListEntry> entries_;
-  // Record indexes in CRC order; the file is sorted, but a hand-edited one still works.
-  mutable std::vector<uint32_t> order_;
+  mutable Table table_;
 };
 
 }  // namespace quarvel

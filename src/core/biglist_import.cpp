@@ -146,7 +146,7 @@ std::vector<BigListEntry> importDumpDatabase(std::string_view xml) {
 std::vector<BigListEntry> importDumpDatabaseFile(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw FileError(file, "no such file");
-  return importDumpDatabase(ReadWholeFile(file));
+  return importDumpDatabase(ReadWholeFile(file, kImportLimit));
 }
 
 }  // namespace quarvel

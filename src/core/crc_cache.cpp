@@ -77,7 +77,7 @@ void CrcCache::refresh() {
   if (loaded_ && now == stamp_) return;
   Bytes text;
   try {
-    text = ReadWholeFile(file_);
+    text = ReadWholeFile(file_, kCrcCacheLimit);
     readFailed_ = false;
   } catch (const FileError&) {
     // An unreadable file is never replaced by our few lines; it is read again

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -97,33 +98,75 @@ int FileExists(const fs::path& p) {
   return 0;
 }
 
-Bytes ReadWholeFile(const fs::path& p) {
+std::string tooLargeReason(const ReadLimit& limit) {
+  const unsigned long long b = limit.bytes;
+  const std::string size =
+      b % kMiB == 0 ? std::to_string(b / kMiB) + " MiB" : std::to_string(b) + " bytes";
+  return "larger than " + size + ", the limit for " + limit.what;
+}
+
+FileTooLarge::FileTooLarge(const fs::path& file, const ReadLimit& limit)
+    : FileError(file, tooLargeReason(limit)), limit_(limit.bytes) {}
+
+namespace {
+
+// Reads the open file whole; beyond limit->bytes (when there is a limit) it throws FileTooLarge
+// instead. Closes the descriptor.
+Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(p, "not a regular file");
+  const auto measured = static_cast<unsigned long long>(st.st_size);
+  if (limit && measured > limit->bytes) throw FileTooLarge(p, *limit);
+  Bytes data(static_cast<size_t>(measured), '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      // At the measured length: one byte more shows a file that grew meanwhile.
+      char probe;
+      const ssize_t n = ::read(fd, &probe, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw FileError(p, "cannot read: " + errnoText());
+      if (n == 0) break;
+      if (limit && got >= limit->bytes) throw FileTooLarge(p, *limit);
+      const size_t room = std::max<size_t>(2 * data.size(), 1 << 16);
+      data.resize(limit ? std::min<size_t>(room, limit->bytes) : room);
+      data[got++] = probe;
+      continue;
+    }
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(p, "cannot read: " + errnoText());
+    if (n == 0) break;  // the file shrank meanwhile: keep what is there
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  return data;
+}
+
+Bytes readFile(const fs::path& p, const ReadLimit* limit) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return {};
     throw FileError(p, "cannot open for reading: " + errnoText());
   }
+  return readOpenFile(fd, p, limit);
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const fs::path& p) { return readFile(p, nullptr); }
+
+Bytes ReadWholeFile(const fs::path& p, const ReadLimit& limit) { return readFile(p, &limit); }
+
+std::optional<std::string> tooLargeProblem(const fs::path& p, const ReadLimit& limit) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw FileError(p, "not a regular file");
-  }
-  Bytes data(static_cast<size_t>(st.st_size), '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string why = errnoText();
-      ::close(fd);
-      throw FileError(p, "cannot read: " + why);
-    }
-    if (n == 0) break;  // the file shrank meanwhile: keep what is there
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  data.resize(got);
-  return data;
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<unsigned long long>(st.st_size) <= limit.bytes) return std::nullopt;
+  return FileTooLarge(p, limit).what();
 }
 
 void WriteWholeFile(const fs::path& p, std::string_view bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,38 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// The most a reader takes from one kind of file, so that no input, however
+// large, makes the program take memory beyond what its format needs.
+struct ReadLimit {
+  unsigned long long bytes;
+  const char* what;  // the kind of file, as messages name it: "a settings file"
+};
+
+inline constexpr unsigned long long kMiB = 1ull << 20;
+inline constexpr ReadLimit kSettingsLimit{16 * kMiB, "a settings file"};
+inline constexpr ReadLimit kCrcCacheLimit{16 * kMiB, "the CRC cache"};
+inline constexpr ReadLimit kDatabaseLimit{64 * kMiB, "the ROM database"};
+inline constexpr ReadLimit kHacksLimit{64 * kMiB, "the hacks file"};
+inline constexpr ReadLimit kImportLimit{512 * kMiB, "a dump database to import"};
+inline constexpr ReadLimit kProjectLimit{512 * kMiB, "a project file"};
+inline constexpr ReadLimit kSaveLimit{1 * kMiB, "a save file"};
+inline constexpr ReadLimit kSplitImageLimit{64 * kMiB, "an image to split"};
+inline constexpr ReadLimit kScriptLimit{1 * kMiB, "a renaming script"};
+inline constexpr ReadLimit kRomLimit{64 * kMiB, "a ROM"};
+
+// A file larger than its reader's limit; nothing of it was read.
+class FileTooLarge : public FileError {
+ public:
+  FileTooLarge(const std::filesystem::path& file, const ReadLimit& limit);
+  unsigned long long limit() const { return limit_; }
+
+ private:
+  unsigned long long limit_;
+};
+
+// "larger than 16 MiB, the limit for a settings file"
+std::string tooLargeReason(const ReadLimit& limit);
+
 // 1 when the path is not empty and names an existing regular file that is not
 // hidden (a dot file), else 0. A pattern with "*" or "?" in its last component
 // counts as existing when any such file matches it.
@@ -40,6 +73,13 @@ std::filesystem::path resolveLinks(const std::filesystem::path& p);
 // The whole content of a file; empty text for a missing file (which is not
 // created). Throws FileError when an existing file cannot be read.
 Bytes ReadWholeFile(const std::filesystem::path& p);
+
+// The same, but a file holding more than limit.bytes throws FileTooLarge before
+// anything is allocated; a file that grows while it is read stops at the limit.
+Bytes ReadWholeFile(const std::filesystem::path& p, const ReadLimit& limit);
+
+// The message for an existing file beyond the limit (as FileTooLarge::what()), else nothing.
+std::optional<std::string> tooLargeProblem(const std::filesystem::path& p, const ReadLimit& limit);
 
 // Replaces the file with exactly the given bytes (no line end is added).
 // Throws FileError; on failure the old file stays as it was.

@@ -129,7 +129,7 @@ std::string ReadINI(const std::filesystem::path& file, std::string_view section,
                     std::string_view key) {
   Bytes text;
   try {
-    text = ReadWholeFile(file);
+    text = ReadWholeFile(file, kSettingsLimit);
   } catch (const FileError&) {
     return {};
   }
@@ -142,7 +142,7 @@ void WriteINIChecked(const std::filesystem::path& file, std::string_view section
                      std::string_view key, std::string_view value) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  IniDocument doc(ReadWholeFile(file));
+  IniDocument doc(ReadWholeFile(file, kSettingsLimit));
   doc.set(section, key, value);
   WriteWholeFile(file, doc.serialize());
 }

@@ -30,7 +30,7 @@ OptionCache loadOptionsForm(const std::filesystem::path& ini) {
   // One read of the file serves every key; the values are those ReadINI gives.
   IniDocument doc;
   try {
-    doc.parse(ReadWholeFile(ini));
+    doc.parse(ReadWholeFile(ini, kSettingsLimit));
   } catch (const FileError&) {
     // An unreadable settings file reads as empty, as every setting does.
   }
@@ -89,7 +89,7 @@ void saveOptionsForm(Session& s, const OptionCache& form) {
   const auto ini = s.paths.quarvelIni();
   std::error_code ec;
   std::filesystem::create_directories(ini.parent_path(), ec);
-  IniDocument doc(ReadWholeFile(ini));
+  IniDocument doc(ReadWholeFile(ini, kSettingsLimit));
   for (const auto& [key, v] : values) doc.set("options", key, v);
   WriteWholeFile(ini, doc.serialize());
 

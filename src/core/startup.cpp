@@ -1,12 +1,15 @@
 #include "core/startup.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "codes/hack_games.h"
 #include "core/files.h"
 
 namespace quarvel {
 namespace {
+
+const char* const kLeftAsItIs = "It is left as it is; the program goes on without it.";
 
 // Largest buffer the settings may ask for; a typing slip should not ask for gigabytes.
 constexpr long long kMaxBuffSize = 100000;
@@ -24,12 +27,23 @@ template <typename F>
 void step(UserDialogs& ui, F&& f) {
   try {
     f();
+  } catch (const FileTooLarge& e) {
+    ui.message(std::string(e.what()) + ". " + kLeftAsItIs);
   } catch (...) {
     ui.message(kRecoveryMessage);
   }
 }
 
 }  // namespace
+
+std::vector<std::string> oversizedFileMessages(const Session& s) {
+  std::vector<std::string> out;
+  for (const auto& [file, limit] : {std::pair{s.paths.quarvelIni(), kSettingsLimit},
+                                    std::pair{s.paths.selvaneIni(), kSettingsLimit},
+                                    std::pair{s.paths.crcCache(), kCrcCacheLimit}})
+    if (auto problem = tooLargeProblem(file, limit)) out.push_back(*problem + ". " + kLeftAsItIs);
+  return out;
+}
 
 void readBufferSize(Session& s) {
   s.roms = RomBuffer(kDefaultBuffSize);
@@ -44,9 +58,9 @@ void readBankSize(Session& s) {
 namespace {
 
 void readCachedOptions(Session& s) {
-  for (const char* key : {"cEmu", "cGNName", "cGNCode", "tEmu", "tsize", "cWarn", "cFlash",
-                          "tFlash", "cAFol", "cDub", "cPal", "cPBad", "cPad", "cNumPreFix",
-                          "tArgu1", "tArgu2", "cMapper"})
+  for (const char* key :
+       {"cEmu", "cGNName", "cGNCode", "tEmu", "tsize", "cWarn", "cFlash", "tFlash", "cAFol", "cDub",
+        "cPal", "cPBad", "cPad", "cNumPreFix", "tArgu1", "tArgu2", "cMapper"})
     s.options.read(s.paths.quarvelIni(), key);
 }
 
@@ -73,6 +87,10 @@ void readOptions(Session& s) {
 
 void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::string& commandLine) {
   step(ui, [&] { fe.hideMenus(); });
+  // The settings and the cache read as empty beyond their limits; say so once.
+  step(ui, [&] {
+    for (const std::string& m : oversizedFileMessages(s)) ui.message(m);
+  });
   step(ui, [&] {
     s.ScriptPath = s.paths.script().string();
     s.BadNameChars = kBadNameChars;
@@ -109,7 +127,8 @@ void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::str
   });
   step(ui, [&] { fe.restoreEmulator(s.readSetting("files", "pnes")); });
   step(ui, [&] { readCachedOptions(s); });
-  step(ui, [&] { fe.restoreBrowser(s.readSetting("files", "drive"), s.readSetting("files", "path")); });
+  step(ui,
+       [&] { fe.restoreBrowser(s.readSetting("files", "drive"), s.readSetting("files", "path")); });
   step(ui, [&] {
     const std::string pattern = s.readSetting("files", "pattern");
     if (!pattern.empty()) fe.setFilePattern(pattern);
@@ -124,7 +143,8 @@ void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::str
   step(ui, [&] { fe.closeLoading(); });
 }
 
-void loadSessionQuietly(Session& s) {
+void loadSessionQuietly(Session& s, std::vector<std::string>* warnings) {
+  if (warnings) *warnings = oversizedFileMessages(s);
   s.ScriptPath = s.paths.script().string();
   s.BadNameChars = kBadNameChars;
   try {
@@ -142,6 +162,8 @@ void loadSessionQuietly(Session& s) {
   // A build applies the codes a project ticked, so the games are needed here too.
   try {
     codes::loadHackGames(s, nullptr);
+  } catch (const FileTooLarge& e) {
+    if (warnings) warnings->push_back(std::string(e.what()) + ". " + kLeftAsItIs);
   } catch (const FileError&) {
   }
 }

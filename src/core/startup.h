@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/dialogs.h"
 #include "core/session.h"
@@ -38,8 +39,13 @@ class StartupFrontEnd {
 void runStartup(Session& s, UserDialogs& ui, StartupFrontEnd& fe, const std::string& commandLine);
 
 // The steps a tool without windows needs: buffer size, bank size, CRC table,
-// database, hacks database and options (no messages, no questions).
-void loadSessionQuietly(Session& s);
+// database, hacks database and options (no questions). Files beyond their
+// reader's limit are read as missing; their messages go to `warnings`.
+void loadSessionQuietly(Session& s, std::vector<std::string>* warnings = nullptr);
+
+// One message for each settings or cache file beyond its reader's limit (such a
+// file reads as missing and is never replaced).
+std::vector<std::string> oversizedFileMessages(const Session& s);
 
 // Steps 3 and 4: the buffer capacity and the bank size from the settings. An
 // empty value gives the default; a value that is not a positive whole number

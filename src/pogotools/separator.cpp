@@ -1,7 +1,14 @@
 #include "pogotools/separator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "core/files.h"
 
@@ -19,6 +26,38 @@ std::optional<std::string> unusable(const fs::path& dir, const char* which) {
   if (!fs::is_directory(dir, ec))
     return "The destination directory " + dir.string() + " does not exist.";
   return std::nullopt;
+}
+
+// Copies one file, streamed (a ROM folder may hold files of any size), into the
+// folder its length belongs to; returns the copy's path. The size rule looks at
+// what was copied, so a file changed since it was measured still goes where its
+// bytes belong.
+std::pair<fs::path, bool> copyBySize(const fs::path& from, const std::string& name,
+                                     const SeparateRequest& r) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw FileError(from, std::string("cannot open for reading: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(from, "not a regular file");
+  bool over = st.st_size > r.limit;
+  for (int attempt = 0;; ++attempt) {
+    AtomicFileWriter out((over ? r.over : r.under) / name);
+    const auto copied = out.appendFrom(fd, from, ~0ull);
+    const bool belongsOver = static_cast<long long>(copied) > r.limit;
+    if (belongsOver == over || attempt > 0) {
+      out.commit();
+      return {out.target(), belongsOver};
+    }
+    // It changed its length across the limit meanwhile: copy it again, to the other folder.
+    out.discard();
+    over = belongsOver;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+      throw FileError(from, std::string("cannot read: ") + std::strerror(errno));
+  }
 }
 
 }  // namespace
@@ -47,12 +86,7 @@ SeparateResult separateRoms(UserDialogs& ui, const SeparateRequest& r) {
       const std::string& name = r.files[static_cast<size_t>(i)];
       const fs::path from = r.source / name;
       if (FileExists(from) == 0) throw FileError(from, "the file is gone");
-      // The size rule looks at what is read, so a file changed since it was listed
-      // goes where its bytes belong.
-      const Bytes data = ReadWholeFile(from);
-      const bool over = static_cast<long long>(data.size()) > r.limit;
-      const fs::path to = (over ? r.over : r.under) / name;
-      WriteWholeFile(to, data);
+      const auto [to, over] = copyBySize(from, name, r);
       (over ? result.over : result.under).push_back(to);
       ui.progress(i + 1, n, name);
       ui.pump();

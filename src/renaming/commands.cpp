@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "core/codepage.h"
@@ -19,9 +20,10 @@ void eachEntry(Session& s, F f) {
 }
 
 // The database record of an entry, or nothing when its CRC is not known.
-const BigListEntry* known(const Session& s, const RomEntry& e) {
+std::optional<BigListEntry> known(const Session& s, const RomEntry& e) {
   const int i = s.bigList.FindInBigList(e.Crc.view());
-  return i >= 0 ? &s.bigList[static_cast<size_t>(i)] : nullptr;
+  if (i < 0) return std::nullopt;
+  return s.bigList[static_cast<size_t>(i)];
 }
 
 std::string_view withoutPadding(std::string_view title) {
@@ -59,7 +61,7 @@ std::vector<int> sortTitlesIgnoringCase(const std::vector<Bytes>& titles) {
 
 void AddGoodNESCodes(Session& s) {
   eachEntry(s, [&](RomEntry& e) {
-    if (const BigListEntry* b = known(s, e)) e.Title = e.Title.trimmed() + " " + b->GoodCodes;
+    if (const auto b = known(s, e)) e.Title = e.Title.trimmed() + " " + b->GoodCodes;
   });
 }
 
@@ -73,13 +75,13 @@ void RemoveGoodNESCodes(Session& s) {
 
 void GiveGoodNESNames(Session& s) {
   eachEntry(s, [&](RomEntry& e) {
-    if (const BigListEntry* b = known(s, e)) e.Title = b->GoodName;
+    if (const auto b = known(s, e)) e.Title = b->GoodName;
   });
 }
 
 void GiveGoodNESNamesWithCodes(Session& s) {
   eachEntry(s, [&](RomEntry& e) {
-    if (const BigListEntry* b = known(s, e)) e.Title = b->GoodName + " " + b->GoodCodes;
+    if (const auto b = known(s, e)) e.Title = b->GoodName + " " + b->GoodCodes;
   });
 }
 

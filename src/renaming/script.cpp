@@ -65,7 +65,7 @@ Bytes scriptText(const std::vector<Bytes>& lines) {
 
 std::vector<Bytes> ReadScript(const std::filesystem::path& file) {
   if (FileExists(file) != 1) return {};
-  return scriptLines(ReadWholeFile(file));
+  return scriptLines(ReadWholeFile(file, kScriptLimit));
 }
 
 void SaveScript(const std::filesystem::path& file, const std::vector<Bytes>& lines) {
@@ -81,7 +81,7 @@ bool RunScript(const std::filesystem::path& file, Session& s, UserDialogs& ui,
     ui.message(kNoScriptMessage);
     return false;
   }
-  for (const Bytes& piece : splitScript(ReadWholeFile(file))) {
+  for (const Bytes& piece : splitScript(ReadWholeFile(file, kScriptLimit))) {
     const std::string_view name = trimSpaces(piece);
     for (const ScriptCommand& c : scriptCommands()) {
       if (name != c.name) continue;

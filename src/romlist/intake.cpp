@@ -215,7 +215,8 @@ void fillSpecial(const IntakeFile& f, RomEntry& e) {
 void fillRom(const Session& s, const IntakeFile& f, const std::string& crc, int index,
              RomEntry& e) {
   const std::string_view header = std::string_view(f.data).substr(0, kNesHeaderSize);
-  const BigListEntry* known = index >= 0 ? &s.bigList[static_cast<size_t>(index)] : nullptr;
+  std::optional<BigListEntry> known;
+  if (index >= 0) known = s.bigList[static_cast<size_t>(index)];
   e.Crc = crc;
   e.FileDir = f.fileDir;
   e.FileName = f.fileName;
@@ -302,7 +303,7 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
     if (index < 0) {
       remark = " is an unknown ROM";
     } else {
-      const Bytes& codes = s.bigList[static_cast<size_t>(index)].GoodCodes;
+      const Bytes codes = s.bigList[static_cast<size_t>(index)].GoodCodes;
       if (codes.find("[o") != Bytes::npos || codes.find("[b") != Bytes::npos)
         remark = " is an " + cp1252ToUtf8(codes);
     }

@@ -11,7 +11,7 @@ namespace quarvel::romlist {
 
 Bytes informationText(const BigList& bigList, int index) {
   if (index < 0 || static_cast<size_t>(index) >= bigList.size()) return kNotInBigList;
-  const BigListEntry& b = bigList[static_cast<size_t>(index)];
+  const BigListEntry b = bigList[static_cast<size_t>(index)];
   const std::string crlf = "\r\n";
   Bytes t = "BigList Index:  " + std::to_string(index) + crlf;
   t += "ROM Name:   " + b.GoodName + crlf;

@@ -10,10 +10,6 @@ namespace {
 
 // Bytes of a record besides its three texts.
 constexpr size_t kFixedRecordBytes = 133;
-// Largest project file read; far beyond any real buffer, it keeps a wrong file
-// from taking all memory.
-constexpr long long kMaxProjectFile = 512LL << 20;
-
 void putText(Bytes& out, const Bytes& text) {
   if (text.size() > 0xFFFF) throw std::length_error("a text of the project is too long to store");
   putLE16(out, static_cast<uint16_t>(text.size()));
@@ -152,9 +148,8 @@ ProjectLoad LoadProject(Session& s, const fs::path& file) {
   // must not read as an empty list.
   std::error_code ec;
   if (!fs::exists(file, ec)) throw FileError(file, "no such file");
-  const long long length = fileLength(file);
-  if (length > kMaxProjectFile) throw FileError(file, "too large to be a project file");
-  const Bytes bytes = ReadWholeFile(file);
+  // The limit is far beyond any real buffer; it keeps a wrong file from taking all memory.
+  const Bytes bytes = ReadWholeFile(file, kProjectLimit);
   return parseProject(bytes, s.roms);
 }
 

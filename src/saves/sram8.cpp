@@ -220,7 +220,7 @@ LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int sectio
   }
   Bytes bytes;
   try {
-    bytes = ReadWholeFile(path);
+    bytes = ReadWholeFile(path, kSaveLimit);
   } catch (const FileError& e) {
     r.message = "The save file " + name + " could not be read: " + e.reason();
     return r;

@@ -5,12 +5,21 @@
 
 namespace quarvel::splash {
 namespace fs = std::filesystem;
+namespace {
+// Exactly one picture's bytes: a file that grew after it was measured reads no further.
+constexpr ReadLimit kRawLimit{kRawBytes, "a RAW splash picture"};
+}  // namespace
 
 std::optional<Picture> readRawPicture(const fs::path& file) {
   if (FileExists(file) == 0 || fileLength(file) != static_cast<long long>(kRawBytes))
     return std::nullopt;
   // The length is checked again on what was read: the file may change in between.
-  const std::optional<std::vector<uint16_t>> words = decodeRaw(ReadWholeFile(file));
+  std::optional<std::vector<uint16_t>> words;
+  try {
+    words = decodeRaw(ReadWholeFile(file, kRawLimit));
+  } catch (const FileTooLarge&) {
+    return std::nullopt;
+  }
   if (!words) return std::nullopt;
   return wordsToPicture(*words);
 }
@@ -31,7 +40,11 @@ std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
   ui.pump();
   std::optional<std::vector<uint16_t>> words;
   try {
-    words = decodeRaw(ReadWholeFile(*chosen));
+    words = decodeRaw(ReadWholeFile(*chosen, kRawLimit));
+  } catch (const FileTooLarge&) {
+    status("");
+    ui.message(kViewerSizeMessage);
+    return std::nullopt;
   } catch (const FileError& e) {
     status("");
     ui.message("The file '" + chosen->string() + "' could not be read: " + e.reason());

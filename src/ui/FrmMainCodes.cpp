@@ -191,7 +191,7 @@ void FrmMain::showRomCodes(int bigListIndex) {
     lblNoCodes->setText(QStringLiteral("Not in the BigList: pick its game below for codes"));
     return;
   }
-  const BigListEntry& b = s_.bigList[size_t(bigListIndex)];
+  const BigListEntry b = s_.bigList[size_t(bigListIndex)];
   lblNoCodes->setText(QStringLiteral("No codes found for ") +
                       fromCp1252(b.GoodName + " " + b.GoodCodes));
   const int k = codes::findGameByName(s_.hackGames, b.GoodName);

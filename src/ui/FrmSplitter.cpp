@@ -86,7 +86,7 @@ void FrmSplitter::setImagePath(const QString& path) { Text1->setText(path); }
 
 std::optional<Bytes> FrmSplitter::readImage() {
   try {
-    return ReadWholeFile(imagePath());
+    return ReadWholeFile(imagePath(), kSplitImageLimit);
   } catch (const FileError& e) {
     ui_.message(e.what());
     return std::nullopt;

@@ -102,6 +102,15 @@ TEST(WalkImage, StopsAtTheEndThePaddingOrTheFirstBadHeader) {
       {"not a header", notHeader, 2, ImageWalk::Stop::NotAHeader, afterTwo},
       {"size past end", pastEnd, 2, ImageWalk::Stop::PastEnd, afterTwo},
       {"no entries", front, 0, ImageWalk::Stop::End, 8},
+      // Zeros filling the image read as headers of size 0: with nothing after them
+      // they are padding, not entries; before a real entry they are entries.
+      {"zeros to the end", two + Bytes(48 * 1000, '\0'), 2, ImageWalk::Stop::Padding, afterTwo},
+      {"zeros then padding", two + Bytes(480, '\0') + Bytes(7, '\xFF'), 2, ImageWalk::Stop::Padding,
+       afterTwo},
+      {"zeros then an entry", two + Bytes(480, '\0') + entry("Z", "zz"), 13, ImageWalk::Stop::End,
+       afterTwo + 480 + 50},
+      {"zeros then a short tail", two + Bytes(96, '\0') + "ab", 4, ImageWalk::Stop::Short,
+       afterTwo + 96},
   };
   for (const auto& c : cases) {
     const ImageWalk w = walkImage(c.image, 8);

@@ -53,7 +53,9 @@ void CliDialogs::progress(int done, int total, const std::string& what) {
 Session& Context::load() {
   if (session) return *session;
   session = std::make_unique<Session>();
-  loadSessionQuietly(*session);
+  std::vector<std::string> warnings;
+  loadSessionQuietly(*session, &warnings);
+  for (const std::string& w : warnings) dialogs.message(w);
   for (const auto& kv : optionOverrides) {
     const auto eq = kv.find('=');
     if (eq == std::string::npos) throw CLI::ValidationError("--option", "expected KEY=VALUE: " + kv);

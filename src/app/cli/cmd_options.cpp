@@ -53,7 +53,7 @@ std::string shownValue(std::string_view key, std::string_view stored) {
 
 void runList() {
   const fs::path ini = Paths::fromEnvironment().quarvelIni();
-  IniDocument doc(ReadWholeFile(ini));
+  IniDocument doc(ReadWholeFile(ini, kSettingsLimit));
   std::vector<std::string> keys(std::begin(kHandEditedKeys), std::end(kHandEditedKeys));
   keys.insert(keys.end(), OptionCache::keys().begin(), OptionCache::keys().end());
   auto known = [&](std::string_view k) {

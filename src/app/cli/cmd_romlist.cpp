@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "cli_context.h"
@@ -53,8 +54,8 @@ void runInfo(Context& ctx, const InfoArgs& a) {
       continue;
     }
     const RomEntry& e = f.entry;
-    const BigListEntry* known =
-        f.bigListIndex >= 0 ? &s.bigList[static_cast<size_t>(f.bigListIndex)] : nullptr;
+    std::optional<BigListEntry> known;
+    if (f.bigListIndex >= 0) known = s.bigList[static_cast<size_t>(f.bigListIndex)];
     const std::vector<std::string> fields = {e.path().native(),
                                              shown(e.Title),
                                              std::to_string(e.Size),
