@@ -155,7 +155,7 @@ std::string desktopEntryText(const Association& a, const fs::path& program, bool
   std::string t =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Version=1.5\n"
+      "Version=1.4\n"
       "Name=Quarvel\n"
       "Comment=Open " +
       a.typeName +

@@ -79,6 +79,11 @@ fs::path Paths::programLibrary(const fs::path& exeDir, const fs::path& name) {
   return (exeDir / ".." / "lib" / "quarvel" / name).lexically_normal();
 }
 
+fs::path Paths::userGuide() const {
+  if (!installedLayout) return programDir / "Quarvel.txt";
+  return (programDir / ".." / "doc" / "quarvel" / "Quarvel.txt").lexically_normal();
+}
+
 fs::path Paths::readable(const char* name) const {
   if (installedLayout && isFile(writeDir / name)) return writeDir / name;
   return programDir / name;

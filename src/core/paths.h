@@ -51,6 +51,10 @@ struct Paths {
   std::filesystem::path crcCache() const { return writeDir / "crc32cache.ini"; }
   std::filesystem::path script() const { return writeDir / "DFScript.txt"; }
 
+  // The user guide "Quarvel.txt": beside the shipped data (build tree, one
+  // folder), else in the installed tree's <bin>/../share/doc/quarvel.
+  std::filesystem::path userGuide() const;
+
   // Resolves every folder from the environment and the executable's place.
   static Paths fromEnvironment();
   // The same rules for a program lying in `exeDir`, with the environment read

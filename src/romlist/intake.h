@@ -14,7 +14,7 @@ namespace quarvel::romlist {
 
 inline const std::string kBufferFullMessage =
     "Sorry, but you've run out of buffer space. If you wish to extend the buffer, please save "
-    "your project, then read the included Quarvel.txt to learn how to place with 'BuffSpace' so "
+    "your project, then read the included Quarvel.txt to learn how to place with 'BuffSize' so "
     "then you can include more roms. Keep in mind, you must restart the program!";
 
 // Largest plain ROM file taken in; a NES ROM is a few megabytes at most.

@@ -1,23 +1,20 @@
 #include "ui/FrmAbout.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #include "core/startup.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
-namespace {
 
-const QString kHomepage = QStringLiteral("https://quarvel.example.org/");
-
-}  // namespace
-
-FrmAbout::FrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | kTitleAndClose) {
+FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
+    : QDialog(owner, Qt::Dialog | kTitleAndClose) {
   setObjectName("FrmAbout");
   setWindowTitle(QStringLiteral("About"));
   setModal(true);
   const QFont f = useCompactFont(this);
-  const QIcon icon = owner ? owner->windowIcon() : QApplication::windowIcon();
+  const QIcon icon = owner ? owner->windowIcon() : programIcon();
   setWindowIcon(icon);
 
   pIcon = label(this, "pIcon", {}, {12, 12, 32, 32});
@@ -32,22 +29,31 @@ FrmAbout::FrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | kTitleAndClose)
             QStringLiteral("Version: ") + QString::fromStdString(kVersionText) +
                 QStringLiteral(" (Build: ") + QString::number(kVersionRevision) + QLatin1Char(')'),
             {56, 32, 260, 16});
-  label(this, "Label3", QStringLiteral("Author: The Quarvel developers <quarvel@example.org>"),
-        {12, 56, 336, 16});
-  QLabel* home = label(this, "Label4", QStringLiteral("Homepage: "), {12, 74, 60, 16});
+  // There is no author's address or home page to give: the program comes with
+  // its guide, and its version and licence say the rest.
+  label(this, "Label3",
+        QStringLiteral("Quarvel %1, by the Quarvel developers. Licence: GNU General Public "
+                       "License, version 3 or later.")
+            .arg(QStringLiteral(QUARVEL_VERSION)),
+        {12, 56, 336, 30})
+      ->setWordWrap(true);
+  QLabel* home = label(this, "Label4", QStringLiteral("Guide: "), {12, 88, 60, 16});
   home->adjustSize();
+  const QString guideText = QString::fromStdString(guide.string());
   Label5 = label(this, "Label5",
-                 QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%1</a>").arg(kHomepage),
-                 {12 + home->width(), 74, 240, 16});
+                 QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
+                     .arg(QUrl::fromLocalFile(guideText).toString(), guideText.toHtmlEscaped()),
+                 {12 + home->width(), 88, 336 - home->width(), 16});
   // A link: blue, underlined, the hand cursor, opened by the desktop's own handler.
   Label5->setTextFormat(Qt::RichText);
   Label5->setOpenExternalLinks(true);
   Label5->setCursor(Qt::PointingHandCursor);
+  Label5->setToolTip(guideText);
   QLabel* read = label(this, "Label6",
-                       QStringLiteral("Read 'Quarvel.txt' included in this zip for extensive "
+                       QStringLiteral("Read 'Quarvel.txt' shipped with the program for extensive "
                                       "information about the program, it's usage, and the "
                                       "contributing authors."),
-                       {12, 96, 336, 44});
+                       {12, 108, 336, 32});
   read->setWordWrap(true);
   Command1 = button(this, "Command1", QStringLiteral("Okay"), {268, 148, 80, 24});
   Command1->setDefault(true);

@@ -1,9 +1,11 @@
-// The About window: product name, version line, author and home page.
+// The About window: product name, version line, version and licence, and a
+// link to the user guide.
 #pragma once
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <filesystem>
 
 namespace quarvel::ui {
 
@@ -13,8 +15,9 @@ constexpr int kVersionRevision = 59;
 class FrmAbout : public QDialog {
   Q_OBJECT
  public:
-  // Takes the icon of `owner` (the main window) as its own and shows it.
-  explicit FrmAbout(QWidget* owner = nullptr);
+  // Takes the icon of `owner` (the main window) as its own and shows it; the
+  // link opens `guide`, the user guide "Quarvel.txt".
+  explicit FrmAbout(QWidget* owner = nullptr, const std::filesystem::path& guide = {});
 
  private:
   QLabel* pIcon = nullptr;

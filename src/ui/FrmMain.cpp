@@ -61,6 +61,7 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
+  setWindowIcon(programIcon());
   // The layout is the designed one at a compact font, the same on every desktop.
   useCompactFont(this);
 

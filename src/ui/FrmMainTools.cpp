@@ -51,7 +51,7 @@ void FrmMain::onToolsMenu() {
 }
 
 void FrmMain::onAbout() {
-  FrmAbout about(this);
+  FrmAbout about(this, s_.paths.userGuide());
   about.exec();
 }
 

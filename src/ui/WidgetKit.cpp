@@ -8,7 +8,22 @@
 #include <QScreen>
 #include <QStyle>
 
+// The icons are compiled into this static library; naming the resource here
+// keeps the linker from dropping it.
+static void initIconResource() { Q_INIT_RESOURCE(icons); }
+
 namespace quarvel::ui {
+
+QIcon programIcon() {
+  static const QIcon icon = [] {
+    initIconResource();
+    QIcon i;
+    i.addFile(QStringLiteral(":/icons/quarvel-48.png"), QSize(48, 48));
+    i.addFile(QStringLiteral(":/icons/quarvel-256.png"), QSize(256, 256));
+    return i;
+  }();
+  return icon;
+}
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +38,9 @@ inline constexpr Qt::WindowFlags kTitleMenuAndClose = kTitleAndClose | Qt::Windo
 // place whatever the desktop's size; `base` gives the family. Returns the font set.
 QFont useCompactFont(QWidget* window);
 QFont useCompactFont(QWidget* window, QFont base);
+// The program's icon (the cartridge of the desktop entry), for the main window
+// and the application, so that every window shows it.
+QIcon programIcon();
 // A window opened over another shows that one's icon.
 void useOwnerIcon(QWidget* window, const QWidget* owner);
 // ... and, for a dialog that belongs to it, its font as well.

@@ -68,7 +68,7 @@ TEST_F(Associate, WritesTheTypeTheIconAndTheEntryThenAsksTheDesktopTools) {
             "</mime-info>\n");
   EXPECT_EQ(
       ReadWholeFile(a.desktopEntry),
-      "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Quarvel\n"
+      "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Quarvel\n"
       "Comment=Open QVR File projects\n"
       "Exec=\"" +
           program().string() +

@@ -108,12 +108,23 @@ TEST_F(PickerTest, NewDirCreatesOneFolderInTheCurrentOneAndStaysThere) {
   EXPECT_EQ(ui.messages()[0], "'roms' exists already in '" + a.string() + "'.");
 }
 
-TEST(AboutTest, ShowsTheVersionLineAndTheHomePageLink) {
-  ui::FrmAbout about;
+TEST(AboutTest, ShowsTheVersionLineLicenceAndTheGuideLink) {
+  ui::FrmAbout about(nullptr, "/opt/q/share/doc/quarvel/Quarvel.txt");
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
   EXPECT_EQ(about.findChild<QLabel*>("lblver")->text(),
             QStringLiteral("Version: Version 1d2B (Build: 59)"));
+  // The program's own version and licence, and no made-up address.
+  const QString credits = about.findChild<QLabel*>("Label3")->text();
+  EXPECT_TRUE(credits.contains(QStringLiteral("Quarvel " QUARVEL_VERSION)))
+      << credits.toStdString();
+  EXPECT_TRUE(credits.contains(QStringLiteral("GNU General Public License")));
+  EXPECT_FALSE(credits.contains(QLatin1Char('@')));
+  EXPECT_FALSE(about.windowIcon().isNull());
+  EXPECT_FALSE(about.findChild<QLabel*>("pIcon")->pixmap().isNull());
   auto* link = about.findChild<QLabel*>("Label5");
+  EXPECT_TRUE(
+      link->text().contains(QStringLiteral("href=\"file:///opt/q/share/doc/quarvel/Quarvel.txt\"")))
+      << link->text().toStdString();
   EXPECT_TRUE(link->openExternalLinks());
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(about.findChild<QPushButton*>("Command1")->text(), QStringLiteral("Okay"));
@@ -284,6 +295,7 @@ TEST_F(ToolsTest, AboutEntryShowsTheAboutWindowModallyUntilOkay) {
     shown = true;
     about->findChild<QPushButton*>("Command1")->click();
   });
+  EXPECT_FALSE(window->windowIcon().isNull());
   action("m_about")->trigger();
   EXPECT_TRUE(shown);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

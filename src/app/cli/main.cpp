@@ -1,5 +1,6 @@
 // quarvel-cli: the main job and the file tools of Quarvel for scripts.
 #include <iostream>
+#include <string>
 
 #include "cli_context.h"
 #include "core/temp_files.h"
@@ -8,9 +9,11 @@ int main(int argc, char** argv) {
   using namespace quarvel::cli;
   // Ctrl+C or a kill during a build must not leave a half image beside the old one.
   quarvel::removeTemporaryFilesOnSignals();
-  CLI::App app{"Quarvel command line: builds PocketNES compilation images and works on their files"};
+  CLI::App app{
+      "Quarvel command line: builds PocketNES compilation images and works on their files"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Show the help of every subcommand");
+  app.set_version_flag("--version", std::string("quarvel-cli ") + QUARVEL_VERSION);
   Context ctx;
   registerDbCommands(app, ctx);
   registerCodesCommands(app, ctx);

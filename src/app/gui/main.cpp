@@ -7,12 +7,18 @@
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProgramStarter.h"
+#include "ui/WidgetKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
   quarvel::removeTemporaryFilesOnSignals();
+  QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
+  // Windows without an owner (message boxes, pickers) show it too, and the
+  // desktop matches the running program to its installed entry.
+  QApplication::setWindowIcon(quarvel::ui::programIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quarvel.Quarvel"));
 
   // The whole text after the program name names a project file, spaces and all
   // (Qt has taken its own options out of argv by now).
