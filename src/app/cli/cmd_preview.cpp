@@ -28,7 +28,7 @@ struct PreviewArgs {
 
 // The emulator lives in a module beside the program (see preview_module.h).
 preview::OpenRunnerFunction runnerOpener() {
-  const fs::path module = Paths::executableDir() / kPreviewModuleName;
+  const fs::path module = Paths::programLibrary(Paths::executableDir(), kPreviewModuleName);
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle)
     throw Failure("cannot load the emulator module " + module.string() + ": " + ::dlerror());
