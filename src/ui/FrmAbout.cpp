@@ -53,13 +53,13 @@ FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
                        QStringLiteral("Read 'Quarvel.txt' shipped with the program for extensive "
                                       "information about the program, it's usage, and the "
                                       "contributing authors."),
-                       {12, 108, 336, 32});
+                       {12, 108, 336, 44});
   read->setWordWrap(true);
-  Command1 = button(this, "Command1", QStringLiteral("Okay"), {268, 148, 80, 24});
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {268, 158, 80, 24});
   Command1->setDefault(true);
   connect(Command1, &QPushButton::clicked, this, [this] { accept(); });
 
-  setFixedSize(360, 180);
+  setFixedSize(360, 192);
   centreOnScreen(this);
 }
 
