@@ -42,7 +42,7 @@ bool SaveManager::load(int section) {
     return false;
   }
   const LoadResult r = ReadSRAM(blocks, path(section), section);
-  if (!r.loaded) ui_.message(r.message);
+  if (!r.message.empty()) ui_.message(r.message);
   return r.loaded;
 }
 
@@ -61,7 +61,7 @@ bool SaveManager::save() {
 bool saveDestination(const SaveBlocks& t, UserDialogs& ui, const std::filesystem::path& path) {
   Bytes file;
   try {
-    file = serializeSaveFile(t.usedBlocks(kDestination));
+    file = serializeSaveFile(t.usedBlocks(kDestination), t.liveSram(kDestination));
   } catch (const std::length_error& e) {
     ui.message(e.what());
     return false;

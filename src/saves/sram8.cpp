@@ -1,5 +1,6 @@
 #include "saves/sram8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -39,9 +40,15 @@ std::string typeName(int16_t type) {
 
 ParsedSave parseSaveFile(std::string_view bytes) {
   ParsedSave out;
+  if (bytes.size() > static_cast<size_t>(kSaveAreaSize)) {
+    out.liveSram = Bytes(bytes.substr(static_cast<size_t>(kSaveAreaSize), kLiveSramSize));
+  }
+  out.liveSram.resize(kLiveSramSize, '\0');
+  // PocketNES keeps its blocks before offset 57344; what lies beyond is the live SRAM.
+  const size_t end = std::min(bytes.size(), static_cast<size_t>(kSaveAreaSize));
   size_t pos = kSignature.size();
-  while (pos < bytes.size()) {
-    const size_t left = bytes.size() - pos;
+  while (pos < end) {
+    const size_t left = end - pos;
     // Missing bytes of a last, partial header count as zero: zero padding cut
     // short still ends the chain.
     char h[kBlockHeaderSize] = {};
@@ -50,8 +57,10 @@ ParsedSave parseSaveFile(std::string_view bytes) {
     b.BlockSize = getLE16(h);
     if (b.BlockSize == 0) break;
     const std::string number = std::to_string(out.blocks.size() + 1);
+    const bool atAreaEnd = end == static_cast<size_t>(kSaveAreaSize);
     if (left < kBlockHeaderSize) {
-      out.fault = "the file ends inside the header of block " + number;
+      out.fault = atAreaEnd ? "the header of block " + number + " runs past offset 57344"
+                            : "the file ends inside the header of block " + number;
       break;
     }
     if (b.BlockSize < kBlockHeaderSize) {
@@ -61,7 +70,8 @@ ParsedSave parseSaveFile(std::string_view bytes) {
     }
     if (b.BlockSize > left) {
       out.fault = "block " + number + " claims " + std::to_string(b.BlockSize) +
-                  " bytes, but only " + std::to_string(left) + " are left in the file";
+                  " bytes, but only " + std::to_string(left) +
+                  (atAreaEnd ? " are left before offset 57344" : " are left in the file");
       break;
     }
     if (static_cast<int>(out.blocks.size()) == kMaxBlocks) {
@@ -80,8 +90,42 @@ ParsedSave parseSaveFile(std::string_view bytes) {
     out.blocks.push_back(std::move(b));
     pos += out.blocks.back().BlockSize;
   }
-  if (!out.fault.empty()) out.blocks.clear();
   return out;
+}
+
+LiveSram liveSramOwner(const std::vector<SaveBlock>& blocks) {
+  LiveSram l;
+  for (const auto& b : blocks) {
+    if (b.BlockType != Config) continue;
+    // The word where other blocks keep their play time names the owner's checksum.
+    l.checksum = static_cast<uint32_t>(b.Frames);
+    l.owner = l.checksum == 0 ? LiveSram::Owner::None : LiveSram::Owner::Unknown;
+    break;
+  }
+  if (l.owner != LiveSram::Owner::Unknown) return l;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].BlockType == SramSave &&
+        static_cast<uint32_t>(blocks[i].Checksum) == l.checksum) {
+      l.owner = LiveSram::Owner::Block;
+      l.index = static_cast<int>(i);
+      break;
+    }
+  return l;
+}
+
+std::string liveSramLine(const std::vector<SaveBlock>& blocks) {
+  const LiveSram l = liveSramOwner(blocks);
+  switch (l.owner) {
+    case LiveSram::Owner::NoConfig:
+      return {};
+    case LiveSram::Owner::None:
+      return "Live SRAM: none";
+    case LiveSram::Owner::Unknown:
+      return "Live SRAM: unknown game";
+    case LiveSram::Owner::Block:
+      break;
+  }
+  return "Live SRAM: " + std::string(trimSpaces(blocks[static_cast<size_t>(l.index)].shownTitle()));
 }
 
 namespace {
@@ -94,7 +138,7 @@ long long totalSize(const std::vector<SaveBlock>& blocks) {
 
 }  // namespace
 
-Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks) {
+Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks, std::string_view liveSram) {
   // Blocks past the save area would lie in the last 8 KB, which PocketNES keeps
   // for itself; a file with them would not load as the user expects.
   const long long need = totalSize(blocks);
@@ -109,6 +153,9 @@ Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks) {
     out += b.header();
     out += b.BlockData;
   }
+  out.resize(static_cast<size_t>(kSaveAreaSize), '\0');
+  // The newest battery save of the game played last stays where PocketNES keeps it.
+  out.append(liveSram.substr(0, kLiveSramSize));
   out.resize(kSaveFileSize, '\0');
   return out;
 }
@@ -146,6 +193,7 @@ void SaveBlocks::setSection(int section, const std::vector<SaveBlock>& blocks) {
   if (blocks.size() > static_cast<size_t>(kMaxBlocks))
     throw std::length_error("more than 40 blocks for one section");
   clearSection(section);
+  live_.at(section).clear();
   for (size_t i = 0; i < blocks.size(); ++i) at(section, static_cast<int>(i)) = blocks[i];
 }
 
@@ -210,7 +258,35 @@ std::vector<std::string> DispStats(const SaveBlock& b) {
           " CS: " + std::to_string(b.Checksum)};
 }
 
+std::vector<std::string> DispStats(const SaveBlocks& t, int section, int index) {
+  std::vector<std::string> lines = DispStats(t.at(section, index));
+  if (t.at(section, index).BlockType == Config) {
+    const std::string live = liveSramLine(t.usedBlocks(section));
+    if (!live.empty()) lines.push_back(live);
+  }
+  return lines;
+}
+
+std::string deleteQuestion(const SaveBlocks& t, int index) {
+  if (index < 0 || index >= t.CountSlots(kDestination)) return {};
+  if (t.at(kDestination, index).BlockType != Config) return {};
+  const std::vector<SaveBlock> blocks = t.usedBlocks(kDestination);
+  const LiveSram l = liveSramOwner(blocks);
+  if (l.owner != LiveSram::Owner::Block && l.owner != LiveSram::Owner::Unknown) return {};
+  const std::string game =
+      l.owner == LiveSram::Owner::Block
+          ? "'" + std::string(trimSpaces(blocks[static_cast<size_t>(l.index)].shownTitle())) + "'"
+          : "a game this file has no block of";
+  return "The configuration block says the last 8 KB of this file hold the newest battery save "
+         "of " +
+         game + ". Without it PocketNES may lose that progress. Delete it anyway?";
+}
+
 LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section) {
+  return ReadSRAM(t, path, section, section == kSource);
+}
+
+LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section, bool partial) {
   LoadResult r;
   const std::string name = "'" + path.string() + "'";
   // A save file the user names is read even when its name starts with a dot.
@@ -226,12 +302,23 @@ LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int sectio
     return r;
   }
   ParsedSave parsed = parseSaveFile(bytes);
-  if (!parsed.fault.empty()) {
+  // With nothing before the damage there is nothing to copy out either.
+  if (!parsed.fault.empty() && (!partial || parsed.blocks.empty())) {
     r.message = "The save file " + name + " was not loaded: " + parsed.fault + ".";
     return r;
   }
   t.setSection(section, parsed.blocks);
+  t.setLiveSram(section, std::move(parsed.liveSram));
   r.loaded = true;
+  if (!parsed.fault.empty()) {
+    r.partial = true;
+    const size_t n = parsed.blocks.size();
+    r.message = "The save file " + name + " is damaged: " + parsed.fault + ". " +
+                (n == 1 ? "The block before the damage is listed so that it can"
+                        : "The " + std::to_string(n) +
+                              " blocks before the damage are listed so that they can") +
+                " be copied out; the file cannot be written back.";
+  }
   return r;
 }
 

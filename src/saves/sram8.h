@@ -19,6 +19,9 @@ constexpr size_t kSaveFileSize = 65536;
 // PocketNES keeps its blocks in the first 57344 bytes; the signature takes 4 of them.
 constexpr long long kSaveAreaSize = 57344;
 constexpr long long kBlockSpace = kSaveAreaSize - 4;
+// The last 8192 bytes hold the raw battery SRAM of the game played last, which
+// PocketNES packs into that game's block only when another game starts.
+constexpr size_t kLiveSramSize = kSaveFileSize - static_cast<size_t>(kSaveAreaSize);
 constexpr int kSections = 2;
 constexpr int kRecords = 41;
 constexpr int kMaxBlocks = kRecords - 1;
@@ -51,20 +54,34 @@ std::string typeName(int16_t type);
 
 // The blocks of one save file, or why the file cannot be taken.
 struct ParsedSave {
-  std::vector<SaveBlock> blocks;
-  std::string fault;  // empty when the file is sound
+  std::vector<SaveBlock> blocks;  // with a fault: the blocks before it
+  std::string fault;              // empty when the file is sound
+  Bytes liveSram;                 // the last 8192 bytes, zeros where the file is shorter
 };
 
 // Reads the chain of blocks after the 4-byte signature (not checked). The chain
-// ends at a header whose size is 0, or where the bytes end exactly at a block's
-// end. A block shorter than its header, a block or header running past the end
-// of the bytes, and more than 40 blocks are faults: such a file is not taken,
-// since writing it back would lose or misplace blocks.
+// ends at a header whose size is 0, at offset 57344, or where the bytes end
+// exactly at a block's end. A block shorter than its header, a block or header
+// running past the end of the bytes or past offset 57344, and more than 40
+// blocks are faults: such a file is not written back, since that would lose or
+// misplace blocks, but the blocks before the fault can still be copied out.
 ParsedSave parseSaveFile(std::string_view bytes);
 
 // The save-file form of blocks: signature, the blocks in order, zero bytes up
-// to 65536. Throws std::length_error when they do not fit in the save area.
-Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks);
+// to 57344, then the live SRAM (8192 bytes; zeros when empty). Throws
+// std::length_error when the blocks do not fit in the save area.
+Bytes serializeSaveFile(const std::vector<SaveBlock>& blocks, std::string_view liveSram = {});
+
+// The owner of the live SRAM, as the configuration block names it.
+struct LiveSram {
+  enum class Owner { NoConfig, None, Block, Unknown } owner = Owner::NoConfig;
+  int index = -1;  // the SRAM block whose checksum the configuration names
+  uint32_t checksum = 0;
+};
+LiveSram liveSramOwner(const std::vector<SaveBlock>& blocks);
+// "Live SRAM: <title>", "Live SRAM: none" or "Live SRAM: unknown game"; empty
+// without a configuration block.
+std::string liveSramLine(const std::vector<SaveBlock>& blocks);
 
 // "0" put in front of the text until it is `width` characters long.
 std::string ZeroPad(std::string text, size_t width);
@@ -82,8 +99,11 @@ class SaveBlocks {
   // The sum of the sizes of all records of the section.
   long long GetSize(int section) const;
   std::vector<SaveBlock> usedBlocks(int section) const;
-  // Replaces the section with at most 40 blocks.
+  // Replaces the section with at most 40 blocks; its live SRAM becomes zeros.
   void setSection(int section, const std::vector<SaveBlock>& blocks);
+  // The last 8192 bytes of the section's file as read; empty (zeros) for none.
+  const Bytes& liveSram(int section) const { return live_.at(section); }
+  void setLiveSram(int section, Bytes bytes) { live_.at(section) = std::move(bytes); }
 
   // Copies a source block to the end of the destination. Returns the message
   // that refuses it (the destination full, the configuration block), or empty.
@@ -96,6 +116,7 @@ class SaveBlocks {
 
  private:
   std::array<std::array<SaveBlock, kRecords>, kSections> sections_;
+  std::array<Bytes, kSections> live_;
 };
 
 // The titles of the section's used records, as the lists show them.
@@ -104,15 +125,27 @@ std::vector<std::string> listing(const SaveBlocks& t, int section);
 std::vector<std::string> destStats(const SaveBlocks& t);
 // The five detail lines of one record (single-byte text).
 std::vector<std::string> DispStats(const SaveBlock& b);
+// The same for record `index` of a section; the configuration block gains the
+// line naming the owner of the live SRAM.
+std::vector<std::string> DispStats(const SaveBlocks& t, int section, int index);
+// The question to ask before deleting destination block `index`: the
+// configuration block while the live SRAM has an owner. Empty when none is due.
+std::string deleteQuestion(const SaveBlocks& t, int index);
 
 // Outcome of loading a file into a section.
 struct LoadResult {
   bool loaded = false;
-  std::string message;  // why nothing was loaded (UTF-8), empty when loaded
+  // Why nothing was loaded (UTF-8); when loaded, a note on a damaged file whose
+  // blocks before the damage were taken. Empty for a sound file.
+  std::string message;
+  bool partial = false;  // loaded, but only the blocks before the damage
 };
 
-// Loads a save file into a section. A file that cannot be read or is damaged
-// is refused with a message and the section keeps what it held.
+// Loads a save file into a section. A file that cannot be read is refused with a
+// message and the section keeps what it held. A damaged file is refused too,
+// unless `partial` allows it (the source side, which is only copied from): then
+// the blocks before the damage are taken with a note.
 LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section);
+LoadResult ReadSRAM(SaveBlocks& t, const std::filesystem::path& path, int section, bool partial);
 
 }  // namespace quarvel::saves

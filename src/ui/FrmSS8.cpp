@@ -125,7 +125,7 @@ void FrmSS8::DispStats(int section, int index) {
   if (index < 0 || index >= m_.blocks.CountSlots(section)) return;
   QListWidget* list = details(section);
   list->clear();
-  for (const auto& line : saves::DispStats(m_.blocks.at(section, index)))
+  for (const auto& line : saves::DispStats(m_.blocks, section, index))
     list->addItem(qs(cp1252ToUtf8(line)));
 }
 
@@ -152,6 +152,9 @@ void FrmSS8::onCopy() {
 void FrmSS8::onDelete() {
   const int i = selectedRow(slist2);
   if (i < 0) return;
+  if (const std::string q = saves::deleteQuestion(m_.blocks, i);
+      !q.empty() && !ui_.ask(cp1252ToUtf8(q)))
+    return;
   const int select = m_.blocks.deleteBlock(i);
   refreshlisting(kDestination);
   List3->clear();

@@ -109,3 +109,29 @@ TEST_F(SavCommandLine, DeleteAndMoveRewriteTheFile) {
 
 }  // namespace
 }  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+TEST_F(SavCommandLine, ListNamesTheLiveSramAndDeletingItsConfigurationAsks) {
+  Bytes played =
+      saveFile({saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = -7}), zelda});
+  played.replace(57344, 8192, Bytes(8192, 'L'));
+  test::writeFile(src, played);
+  const auto plain = run({"list", src.string()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Free Slots=38/40\nLive SRAM: Zelda\tII\n"), std::string::npos)
+      << plain.out;
+  const auto refused = run({"delete", src.string(), "1"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("newest battery save of 'Zelda\tII'"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(ReadWholeFile(src), played);
+  ASSERT_EQ(run({"delete", src.string(), "--yes", "1"}).status, 0);
+  const Bytes after = ReadWholeFile(src);
+  EXPECT_EQ(after.substr(57344), Bytes(8192, 'L'));
+  EXPECT_EQ(after.substr(0, 4 + 8240), saveFile({zelda}).substr(0, 4 + 8240));
+}
+
+}  // namespace
+}  // namespace quarvel

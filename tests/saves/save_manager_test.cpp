@@ -275,3 +275,95 @@ TEST_F(SaveManagerTest, RefusedOrFailedWritesLeaveTheFileAsItWas) {
 
 }  // namespace
 }  // namespace quarvel::saves
+
+namespace quarvel::saves {
+namespace {
+
+// A save file read from a cartridge after play: the configuration names the game
+// whose newest battery save is the raw SRAM in the last 8192 bytes.
+Bytes playedFile(int32_t owner, const Bytes& live) {
+  Bytes f = saveFile({saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = owner}),
+                      saveBlock({.type = 1, .title = "Zelda", .checksum = 0x1234, .seed = 2}),
+                      saveBlock({.type = 0, .title = "State", .size = 900, .checksum = 0x1234}),
+                      saveBlock({.type = 1, .title = "Mario", .size = 1000, .checksum = -7})});
+  f.replace(57344, 8192, live);
+  return f;
+}
+
+Bytes pattern8k() {
+  Bytes b(8192, '\0');
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 7 + 3);
+  return b;
+}
+
+TEST(LiveSram, EditsKeepTheLastEightKilobytesOfTheDestination) {
+  test::TempHome home;
+  const fs::path file = home.root() / "played.sav";
+  const Bytes live = pattern8k();
+  test::writeFile(file, playedFile(0x1234, live));
+  SaveBlocks t;
+  ASSERT_TRUE(ReadSRAM(t, file, kDestination).loaded);
+  t.moveBlock(3, -1);
+  t.deleteBlock(1);
+  test::ScriptedDialogs ui{Answer::Yes, Answer::Yes};
+  ASSERT_TRUE(saveDestination(t, ui, file));
+  const Bytes written = ReadWholeFile(file);
+  ASSERT_EQ(written.size(), 65536u);
+  EXPECT_EQ(written.substr(57344), live);
+  EXPECT_EQ(listing(t, kDestination), (std::vector<std::string>{"CFG", "Mario", "State"}));
+  // A destination never read keeps nothing of another file: zeros.
+  SaveBlocks fresh = table();
+  fresh.copyToDestination(1);
+  ASSERT_TRUE(saveDestination(fresh, ui, home.root() / "new.sav"));
+  EXPECT_EQ(ReadWholeFile(home.root() / "new.sav").substr(57344), Bytes(8192, '\0'));
+}
+
+TEST(LiveSram, TheConfigurationNamesItsOwnerAndIsDeletedOnlyAfterAsking) {
+  test::TempHome home;
+  const fs::path file = home.root() / "played.sav";
+  const struct {
+    int32_t owner;
+    const char* line;
+    bool asks;
+  } cases[] = {{0x1234, "Live SRAM: Zelda", true},
+               {-7, "Live SRAM: Mario", true},
+               {0, "Live SRAM: none", false},
+               {99, "Live SRAM: unknown game", true}};
+  for (const auto& c : cases) {
+    test::writeFile(file, playedFile(c.owner, pattern8k()));
+    SaveBlocks t;
+    ASSERT_TRUE(ReadSRAM(t, file, kDestination).loaded);
+    const auto details = DispStats(t, kDestination, 0);
+    ASSERT_EQ(details.size(), 6u);
+    EXPECT_EQ(details[5], c.line);
+    EXPECT_EQ(DispStats(t, kDestination, 1).size(), 5u);  // only the configuration has it
+    EXPECT_EQ(deleteQuestion(t, 0).empty(), !c.asks) << c.line;
+    EXPECT_TRUE(deleteQuestion(t, 1).empty());
+  }
+  SaveBlocks none;
+  none.setSection(kDestination, parseSaveFile(saveFile({saveBlock({.title = "A"})})).blocks);
+  EXPECT_EQ(liveSramLine(none.usedBlocks(kDestination)), "");
+}
+
+TEST(LiveSram, ABrokenSourceListsTheBlocksBeforeTheBreakButADestinationIsRefused) {
+  test::TempHome home;
+  const fs::path file = home.root() / "broken.sav";
+  test::writeFile(file, saveFile({saveBlock({.title = "Good", .size = 300}),
+                                  saveBlock({.type = 1, .title = "Bad", .size = 20})}));
+  SaveBlocks t;
+  const LoadResult src = ReadSRAM(t, file, kSource);
+  ASSERT_TRUE(src.loaded);
+  EXPECT_TRUE(src.partial);
+  EXPECT_EQ(src.message, "The save file '" + file.string() +
+                             "' is damaged: block 2 claims 20 bytes, less than its own 48-byte "
+                             "header. The block before the damage is listed so that it can be "
+                             "copied out; the file cannot be written back.");
+  EXPECT_EQ(listing(t, kSource), std::vector<std::string>{"Good"});
+  EXPECT_EQ(t.copyToDestination(0), "");
+  const LoadResult dst = ReadSRAM(t, file, kDestination);
+  EXPECT_FALSE(dst.loaded);
+  EXPECT_EQ(listing(t, kDestination), std::vector<std::string>{"Good"});  // as it was
+}
+
+}  // namespace
+}  // namespace quarvel::saves

@@ -91,7 +91,7 @@ TEST(SaveFile, ChainEndsAtZeroSizeOrExactlyAtTheEnd) {
   }
 }
 
-TEST(SaveFile, DamagedFilesAreRefusedWhole) {
+TEST(SaveFile, DamagedFilesNameTheFaultAndKeepOnlyTheBlocksBeforeIt) {
   const Bytes a = saveBlock({.type = 1, .title = "A", .size = 300});
   std::vector<Bytes> many(41, saveBlock({.type = 1, .title = "M", .size = 60}));
   Bytes headerCut = saveFile({a}, 0) + Bytes("\x30\x00\x01\x00\x05", 5);
@@ -99,21 +99,27 @@ TEST(SaveFile, DamagedFilesAreRefusedWhole) {
     const char* name;
     Bytes file;
     const char* fault;
+    size_t before;  // blocks read before the fault
   } cases[] = {
       {"size below the header", saveFile({a, saveBlock({.type = 0, .title = {}, .size = 20})}),
-       "block 2 claims 20 bytes, less than its own 48-byte header"},
+       "block 2 claims 20 bytes, less than its own 48-byte header", 1},
       {"size 1", saveFile({saveBlock({.type = 2, .title = {}, .size = 1})}),
-       "block 1 claims 1 bytes, less than its own 48-byte header"},
-      {"block past the end", saveFile({a, saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 4 + 300 + 5000),
-       "block 2 claims 8240 bytes, but only 5000 are left in the file"},
-      {"file ends inside a header", headerCut, "the file ends inside the header of block 2"},
+       "block 1 claims 1 bytes, less than its own 48-byte header", 0},
+      {"block past the end",
+       saveFile({a, saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 4 + 300 + 5000),
+       "block 2 claims 8240 bytes, but only 5000 are left in the file", 1},
+      {"file ends inside a header", headerCut, "the file ends inside the header of block 2", 1},
       {"41 blocks", saveFile(many),
-       "the file holds more than 40 blocks, the most the manager keeps"},
+       "the file holds more than 40 blocks, the most the manager keeps", 40},
+      {"chain running into the live SRAM",
+       saveFile({saveBlock({.type = 1, .title = "Big", .size = 30000}),
+                 saveBlock({.type = 1, .title = "Over", .size = 30000})}),
+       "block 2 claims 30000 bytes, but only 27340 are left before offset 57344", 1},
   };
   for (const auto& c : cases) {
     const ParsedSave p = parseSaveFile(c.file);
     EXPECT_EQ(p.fault, c.fault) << c.name;
-    EXPECT_TRUE(p.blocks.empty()) << c.name;
+    EXPECT_EQ(p.blocks.size(), c.before) << c.name;
   }
   // Forty is the most, and fine.
   many.pop_back();

@@ -199,6 +199,23 @@ TEST_F(SaveWindowTest, DeleteSelectsTheSameLineOrTheNewLastOne) {
   EXPECT_EQ(lines("slist2"), (Lines{"D2"}));
 }
 
+TEST_F(SaveWindowTest, TheConfigurationShowsTheLiveSramAndIsDeletedOnlyAfterAsking) {
+  writeFile(dst, saveFile({saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = 0x55}),
+                           saveBlock({.title = "Metroid", .checksum = 0x55})}));
+  open(src, dst);
+  click("Command6");
+  select("slist2", 0);
+  EXPECT_EQ(lines("List3").back(), "Live SRAM: Metroid");
+  dialogs.queueAnswer(Answer::No);
+  click("Command8");
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_NE(dialogs.questions()[0].find("'Metroid'"), std::string::npos);
+  EXPECT_EQ(lines("slist2"), (Lines{"CFG", "Metroid"}));
+  dialogs.queueAnswer(Answer::Yes);
+  click("Command8");
+  EXPECT_EQ(lines("slist2"), (Lines{"Metroid"}));
+}
+
 TEST_F(SaveWindowTest, UpAndDownMoveTheBlockAndKeepItSelected) {
   loadBoth(3);
   select("slist2", 1);

@@ -22,9 +22,19 @@ using saves::kSource;
 
 // Loads a file into a section; a file that cannot be taken ends the command
 // before anything is written.
-void load(saves::SaveBlocks& t, const std::string& file, int section, bool writing = true) {
-  const saves::LoadResult r = saves::ReadSRAM(t, file, section);
+// A damaged file is taken only where nothing is written back to it: the source
+// of a copy, and a listing; the note then says so.
+void load(Context* ctx, saves::SaveBlocks& t, const std::string& file, int section,
+          bool writing = true) {
+  const bool partial = section == kSource || !writing;
+  const saves::LoadResult r = saves::ReadSRAM(t, file, section, partial);
   if (!r.loaded) throw Failure(r.message + (writing ? " Nothing was written." : ""));
+  if (!r.message.empty()) {
+    if (ctx)
+      ctx->dialogs.message(r.message);
+    else
+      std::cerr << r.message << '\n';
+  }
 }
 
 // The block numbers as indexes of the section, each once, in the order given.
@@ -60,7 +70,7 @@ struct ListArgs {
 
 void runList(const ListArgs& a) {
   saves::SaveBlocks t;
-  load(t, a.file, kDestination, /*writing=*/false);
+  load(nullptr, t, a.file, kDestination, /*writing=*/false);
   for (int i = 0; i < t.CountSlots(kDestination); ++i) {
     const saves::SaveBlock& b = t.at(kDestination, i);
     const std::vector<std::string> details = saves::DispStats(b);
@@ -78,8 +88,11 @@ void runList(const ListArgs& a) {
          << std::setw(6) << b.BlockSize << "  " << std::setw(9) << time << "  CS " << b.Checksum;
     std::cout << line.str() << '\n';
   }
-  if (!a.tsv)
+  if (!a.tsv) {
     for (const auto& s : saves::destStats(t)) std::cout << s << '\n';
+    const std::string live = saves::liveSramLine(t.usedBlocks(kDestination));
+    if (!live.empty()) std::cout << cp1252ToUtf8(live) << '\n';
+  }
   std::cout.flush();
 }
 
@@ -90,9 +103,9 @@ struct CopyArgs {
 
 void runCopy(Context& ctx, const CopyArgs& a) {
   saves::SaveBlocks t;
-  load(t, a.source, kSource);
+  load(&ctx, t, a.source, kSource);
   // A destination that does not exist yet starts empty and becomes a new save file.
-  if (targetExists(a.dest)) load(t, a.dest, kDestination);
+  if (targetExists(a.dest)) load(&ctx, t, a.dest, kDestination);
   for (const int i : indexesOf(t, kSource, a.source, a.blocks)) {
     const std::string refusal = t.copyToDestination(i);
     if (refusal.empty()) continue;
@@ -109,11 +122,15 @@ struct DeleteArgs {
 
 void runDelete(Context& ctx, const DeleteArgs& a) {
   saves::SaveBlocks t;
-  load(t, a.file, kDestination);
+  load(&ctx, t, a.file, kDestination);
   std::vector<int> gone = indexesOf(t, kDestination, a.file, a.blocks);
   // From the last up, so the numbers named keep meaning the blocks as listed.
   std::sort(gone.begin(), gone.end(), std::greater<>());
   gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  for (const int i : gone)
+    if (const std::string q = saves::deleteQuestion(t, i);
+        !q.empty() && !ctx.dialogs.ask(cp1252ToUtf8(q)))
+      throw Failure("nothing was written; add --yes to delete the configuration block");
   for (const int i : gone) t.deleteBlock(i);
   write(ctx, t, a.file);
 }
@@ -125,7 +142,7 @@ struct MoveArgs {
 
 void runMove(Context& ctx, const MoveArgs& a) {
   saves::SaveBlocks t;
-  load(t, a.file, kDestination);
+  load(&ctx, t, a.file, kDestination);
   int at = indexesOf(t, kDestination, a.file, {a.block})[0];
   const int to = indexesOf(t, kDestination, a.file, {a.to})[0];
   // One neighbour at a time, as the window's up and down buttons move blocks.
