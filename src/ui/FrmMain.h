@@ -123,6 +123,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void setgg(int slot);
   void showRomCodes(int bigListIndex);  // the ROM's game, when its GoodNES name has one
   void onCodefindChange();              // Change of tCodefind
+  void onAddGameGenie();                // "Add Game Genie code..." (FrmMainGameGenie.cpp)
 
   // Renaming: the "Renaming Tools" menu, its commands over every title, the
   // script editor and the script's replay.
@@ -239,6 +240,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QComboBox* cSaveSlot = nullptr;
   QListWidget* gg1 = nullptr;
   QTreeWidget* lHacks = nullptr;
+  QPushButton* cmdGameGenie = nullptr;
   QLabel* lblGameCount = nullptr;
   QLabel* lblAvilCodes = nullptr;
   ElidedLabel* lblNoCodes = nullptr;

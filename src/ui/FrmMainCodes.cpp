@@ -73,7 +73,7 @@ void FrmMain::buildHacksPage(QWidget* h) {
   lblNoCodes = elidedLabel(h, "lblNoCodes", QString(), {4, 16, 284, 14});
 
   // The game list and the tree lie in the same place; the tree covers the list when shown.
-  gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 108});
+  gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 86});
   QFont mono(QStringLiteral("Courier New"));
   mono.setStyleHint(QFont::TypeWriter);
   mono.setPointSize(8);
@@ -81,10 +81,15 @@ void FrmMain::buildHacksPage(QWidget* h) {
   // The rows are padded with spaces past the tags; they are cut, never elided.
   gg1->setTextElideMode(Qt::ElideNone);
   gg1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lHacks = place<QTreeWidget>(h, "lHacks", {4, 31, 284, 108});
+  lHacks = place<QTreeWidget>(h, "lHacks", {4, 31, 284, 86});
   lHacks->setHeaderHidden(true);
   lHacks->hide();
   tCodefind = place<QLineEdit>(h, "tCodefind", {4, 124, 60, 16});
+  // Codes as players find them, turned into a line of the hacks file for the selected ROM.
+  cmdGameGenie =
+      button(h, "cmdGameGenie", QStringLiteral("Add Game Genie code..."), {4, 119, 284, 20});
+  connect(cmdGameGenie, &QPushButton::clicked, this,
+          [this] { guarded([this] { onAddGameGenie(); }); });
   tCodefind->hide();
 
   // A game is picked by a click, Enter or Space; moving through the list with the

@@ -1,0 +1,89 @@
+#include "ui/DlgGameGenie.h"
+
+#include <QFont>
+
+#include "core/codepage.h"
+#include "ui/WidgetKit.h"
+
+namespace quarvel::ui {
+
+DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whereTo,
+                           QWidget* parent)
+    : QDialog(parent), rom_(std::move(rom)) {
+  setObjectName("DlgGameGenie");
+  setWindowTitle(QStringLiteral("Add Game Genie code"));
+  setModal(true);
+
+  QLabel* caption =
+      label(this, "lblGGRom", QStringLiteral("For the ROM ") + romName, {8, 6, 344, 16});
+  caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label(this, "lblGGCode", QStringLiteral("Code"), {8, 28, 80, 20})
+      ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  tGGCode = place<QLineEdit>(this, "tGGCode", {92, 28, 260, 22});
+  tGGCode->setMaxLength(16);
+  tGGCode->setPlaceholderText(QStringLiteral("6 or 8 letters, e.g. SXIOPO"));
+  label(this, "lblGGDesc", QStringLiteral("Description"), {8, 56, 80, 20})
+      ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  tGGDesc = place<QLineEdit>(this, "tGGDesc", {92, 56, 260, 22});
+  tGGDesc->setPlaceholderText(QStringLiteral("the code itself"));
+
+  lblGGResult = place<QLabel>(this, "lblGGResult", {8, 86, 344, 146});
+  lblGGResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblGGResult->setWordWrap(true);
+  lblGGResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblGGResult->setFrameShape(QFrame::StyledPanel);
+  lblGGResult->setMargin(4);
+
+  QLabel* where = label(this, "lblGGWhere", whereTo, {8, 236, 344, 30});
+  where->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  where->setWordWrap(true);
+
+  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 270, 170, 24});
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 270, 170, 24});
+  Command1->setDefault(true);
+  setFixedSize(360, 302);
+
+  connect(tGGCode, &QLineEdit::textChanged, this, [this] { onEdited(); });
+  connect(tGGDesc, &QLineEdit::textChanged, this, [this] { onEdited(); });
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    if (plan_.error.empty() && !plan_.line.empty()) accept();
+  });
+  connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+  onEdited();
+  tGGCode->setFocus();
+}
+
+void DlgGameGenie::onEdited() {
+  const std::string letters = tGGCode->text().toStdString();
+  plan_ = codes::planGameGenie(letters, rom_, utf8ToCp1252(tGGDesc->text().toStdString()));
+  const bool ok = plan_.error.empty();
+  Command1->setEnabled(ok);
+  if (letters.find_first_not_of(" \t") == std::string::npos) {
+    lblGGResult->setText(QStringLiteral("Type the code's 6 or 8 letters."));
+    Command1->setEnabled(false);
+    return;
+  }
+  QString text;
+  if (!plan_.code.letters.empty()) {
+    const codes::GameGenieCode& c = plan_.code;
+    text = QStringLiteral("Address %1, value %2")
+               .arg(qs(codes::hexText(c.address, 4)), qs(codes::hexText(c.value, 2)));
+    if (c.compare) text += QStringLiteral(", compare %1").arg(qs(codes::hexText(*c.compare, 2)));
+    text += QStringLiteral("\n");
+  }
+  if (!ok) {
+    text += QStringLiteral("Cannot be added: ") + qs(plan_.error);
+  } else {
+    const auto& patches = plan_.mapping.patches;
+    text += patches.size() == 1
+                ? QStringLiteral("Patches 1 byte of the file:")
+                : QStringLiteral("Patches %1 bytes of the file:").arg(patches.size());
+    for (const codes::GameGeniePatch& p : patches)
+      text += QStringLiteral("\n  offset %1: %2 -> %3")
+                  .arg(qs(codes::hexText(p.offset, 4)), qs(codes::hexText(p.current, 2)),
+                       qs(codes::hexText(plan_.code.value, 2)));
+  }
+  lblGGResult->setText(text);
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,109 @@
+// "Add Game Genie code..." on the "Hacks" page: the dialog shows what the code
+// decodes to and the bytes it will patch; Okay adds the line to neshacks.txt
+// under the ROM's game, and the page shows it ticked.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "core/files.h"
+#include "ui/DlgGameGenie.h"
+#include "window_fixture.h"
+
+namespace quarvel::test {
+namespace {
+
+const Bytes kHacks =
+    "// Alpha Quest (U) [!]\r\n$0x $0x0010 A9:AD - Lives\r\n// Beta (U)\r\n$0x $0x0010 00:01 - "
+    "b\r\n";
+
+class GameGenieWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    writeFile(home.programDir() / "neshacks.txt", kHacks);
+    startQuietly();
+    // 128 KiB of program data; ZEXPYGLA (0x94A7, compare 03, value 02) fits banks 2 and 9.
+    rom = nesRom(1, false, 131072).substr(0, 16) + Bytes(131072, '\xEA');
+    rom[16 + 2 * 8192 + 0x14A7] = '\x03';
+    rom[16 + 9 * 8192 + 0x14A7] = '\x03';
+    writeFile(home.root() / "roms" / "Alpha.nes", rom);
+    fill({"Alpha"});
+    session->roms[0].Crc = "0A1B2C3D";
+    BigListEntry b;
+    b.Crc = "0a1b2c3d";
+    b.GoodName = "Alpha Quest";
+    b.GoodCodes = "(U) [!]";
+    session->bigList = BigList({b});
+    get<QListWidget>("List1")->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    get<QTabWidget>("SSTab1")->setCurrentIndex(1);
+  }
+
+  // Presses the page's button; `inDialog` then works the dialog it opens.
+  void addCode(const std::function<void(ui::DlgGameGenie*)>& inDialog) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<ui::DlgGameGenie*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      seen = true;
+      inDialog(d);
+      if (d->isVisible()) d->reject();
+    });
+    QTest::mouseClick(get<QPushButton>("cmdGameGenie"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+  }
+  static QString result(ui::DlgGameGenie* d) {
+    return d->findChild<QLabel*>("lblGGResult")->text();
+  }
+  static QPushButton* okay(ui::DlgGameGenie* d) { return d->findChild<QPushButton*>("Command1"); }
+
+  Bytes rom;
+};
+
+TEST_F(GameGenieWindowTest, OkayAddsTheLineUnderTheROMsGameAndTicksIt) {
+  addCode([](ui::DlgGameGenie* d) {
+    QTest::keyClicks(d->findChild<QLineEdit*>("tGGCode"), "zexpygla");
+    QTest::keyClicks(d->findChild<QLineEdit*>("tGGDesc"), "Three lives");
+    EXPECT_EQ(result(d),
+              "Address 94A7, value 02, compare 03\nPatches 2 bytes of the file:\n  offset 54B7: 03 "
+              "-> 02\n  offset 134B7: 03 -> 02");
+    EXPECT_NE(d->findChild<QLabel*>("lblGGWhere")->text().indexOf("the game \"Alpha Quest\""), -1);
+    ASSERT_TRUE(okay(d)->isEnabled());
+    QTest::mouseClick(okay(d), Qt::LeftButton);
+  });
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"),
+            "// Alpha Quest (U) [!]\r\n$0x $0x0010 A9:AD - Lives\r\n"
+            "$0x $0x54B7 03:02+$0x134B7 03:02 - Three lives\r\n// Beta (U)\r\n$0x $0x0010 00:01 - "
+            "b\r\n");
+  EXPECT_EQ(session->roms[0].HackGame, 1);
+  EXPECT_EQ(session->roms[0].HackNodes, "2\r\n");
+  QTreeWidget* tree = get<QTreeWidget>("lHacks");
+  EXPECT_TRUE(tree->isVisibleTo(tree->parentWidget()));
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Three lives");
+  EXPECT_EQ(tree->topLevelItem(1)->checkState(0), Qt::Checked);
+  EXPECT_EQ(tree->topLevelItem(0)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(GameGenieWindowTest, ARefusedCodeCannotBeOkayedAndCancelChangesNothing) {
+  addCode([](ui::DlgGameGenie* d) {
+    QTest::keyClicks(d->findChild<QLineEdit*>("tGGCode"), "SXIOPO");
+    EXPECT_EQ(result(d),
+              "Address 91D9, value AD\nCannot be added: this ROM switches banks: use the 8-letter "
+              "form of the code");
+    EXPECT_FALSE(okay(d)->isEnabled());
+    d->findChild<QLineEdit*>("tGGCode")->setText("SXIOPB");
+    EXPECT_TRUE(result(d).startsWith("Cannot be added: \"B\" is not a Game Genie letter"));
+    d->findChild<QLineEdit*>("tGGCode")->setText("ZEXPYGLA");
+    EXPECT_TRUE(okay(d)->isEnabled());
+    QTest::mouseClick(d->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+  });
+  EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"), kHacks);
+  EXPECT_EQ(session->roms[0].HackNodes, "");
+}
+
+}  // namespace
+}  // namespace quarvel::test
