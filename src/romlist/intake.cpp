@@ -197,7 +197,9 @@ Bytes titleFromName(std::string_view name) {
   const auto dot = name.rfind('.');
   // A name without "." (or only an extension) keeps the whole name.
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return utf8ToCp1252(name);
+  // A name that is no UTF-8 mostly comes from an old archive and holds the code
+  // page's bytes already: "caf\xE9.nes" is "café", not "caf?".
+  return isValidUtf8(name) ? utf8ToCp1252(name) : Bytes(name);
 }
 
 void fillSpecial(const IntakeFile& f, RomEntry& e) {

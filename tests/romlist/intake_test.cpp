@@ -119,6 +119,9 @@ TEST_F(AddRoms, TitleKeepsANameWithoutDotAndConvertsToTheTitleCodePage) {
   EXPECT_EQ(s.roms[0].Title.trimmed(), "NODOT");
   EXPECT_EQ(s.roms[1].Title.trimmed(), "Pok\xE9mon ?");
   EXPECT_EQ(s.roms[1].FileName, "Pok\xC3\xA9mon \xE2\x98\x85.nes");  // native bytes
+  // A Latin-1 name keeps its bytes, which are the title's code page already.
+  ASSERT_EQ(AddROMs(s, ui, rom("Caf\xE9 (E).nes", test::nesRom(0, false, 16384, 9))), 2);
+  EXPECT_EQ(s.roms[2].Title.trimmed(), "Caf\xE9 (E)");
 }
 
 TEST_F(AddRoms, AsksOncePerEarlierCopyWhenDuplicatesArePrompted) {

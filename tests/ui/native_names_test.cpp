@@ -42,6 +42,7 @@ TEST_F(NativeNamesTest, TheMainWindowListsAndAddsIt) {
   ASSERT_EQ(session->roms.count(), 1);
   EXPECT_EQ(session->roms[0].FileName, kLatin1);
   EXPECT_EQ(session->roms[0].FileDir, folder().string());
+  EXPECT_EQ(get<QListWidget>("List1")->item(0)->text().trimmed(), QStringLiteral("caf\u00E9"));
   EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
 }
 
