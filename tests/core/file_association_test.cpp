@@ -170,5 +170,18 @@ TEST(FileAssociation, DataHomeIsAnAbsoluteXdgDataHomeElseUnderHome) {
   ::setenv("HOME", savedHome.c_str(), 1);
 }
 
+// The icon the association writes is the one installed with the program, so a
+// project file shows the same picture as the program's menu entry.
+TEST(FileAssociation, IconIsTheInstalledOne) {
+  const fs::path dist = fs::path(QUARVEL_SOURCE_DIR) / "dist";
+  EXPECT_EQ(ReadWholeFile(dist / "quarvel.svg"), iconText());
+  const std::string entry = ReadWholeFile(dist / "org.quarvel.Quarvel.desktop");
+  EXPECT_NE(entry.find("\nIcon=" + kIconName + "\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nMimeType=application/x-quarvel-qvr;\n"), std::string::npos);
+  // The installed type is the very one the association writes.
+  EXPECT_EQ(ReadWholeFile(dist / "quarvel.xml"),
+            mimePackageText(describeAssociation(".QVR", "/data"), true));
+}
+
 }  // namespace
 }  // namespace quarvel
