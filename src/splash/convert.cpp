@@ -21,7 +21,10 @@ std::optional<fs::path> PicConvert(UserDialogs& ui, const fs::path& source,
 
   std::optional<Picture> picture;
   try {
-    picture = load(source);
+    picture = load(source, stretch ? stretchRequest() : DecodeRequest{});
+  } catch (const PictureRefused& e) {
+    ui.message(kConvertFailure + " (" + e.what() + ")");
+    return std::nullopt;
   } catch (const std::exception&) {
     picture.reset();
   }

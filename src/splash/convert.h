@@ -27,9 +27,11 @@ inline const std::string kPickerFilter =
     "Types|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|Raw 15bit Bitmaps|*.raw|All Files|*.*";
 inline const std::string kRawFilter = "Raw 15bit Bitmaps|*.raw|All Files|*.*";
 
-// The front end's picture decoder: the picture at its natural size, or nothing
-// when the file is not a picture it can read.
-using PictureLoader = std::function<std::optional<Picture>(const std::filesystem::path&)>;
+// The front end's picture decoder: the picture at its natural size (or smaller
+// where the request allows), or nothing when the file is not a picture it can
+// read whole. It throws PictureRefused for a picture too large to decode.
+using PictureLoader =
+    std::function<std::optional<Picture>(const std::filesystem::path&, const DecodeRequest&)>;
 
 // What the converter window shows while it works; every step is optional.
 class ConvertView {

@@ -81,6 +81,13 @@ Picture unscaled(const Picture& src) {
 
 }  // namespace
 
+DecodeRequest stretchRequest() { return {true, 4 * kWidth, 4 * kHeight}; }
+
+std::string tooManyPixelsReason(long long width, long long height) {
+  return "the picture has " + std::to_string(width) + "x" + std::to_string(height) +
+         " pixels, more than the 100 megapixels a picture may have";
+}
+
 Picture placeOnCanvas(const Picture& source, bool stretch) {
   if (!source.valid()) throw std::invalid_argument("empty picture");
   return stretch ? stretched(source) : unscaled(source);

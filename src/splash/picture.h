@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "splash/raw.h"
@@ -15,6 +17,11 @@ struct Picture {
   int height = 0;
   std::vector<ColorRef> pixels;
 
+  // The size stored in the file, when the decoder handed a smaller picture
+  // (0: the picture has it).
+  int fileWidth = 0;
+  int fileHeight = 0;
+
   Picture() = default;
   Picture(int w, int h, ColorRef fill = 0)
       : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
@@ -24,6 +31,30 @@ struct Picture {
     return width > 0 && height > 0 && pixels.size() == size_t(width) * size_t(height);
   }
 };
+
+// Beyond this a few hundred kilobytes of compressed picture could ask for
+// gigabytes of pixels; no splash source needs more.
+constexpr long long kMaxPicturePixels = 100'000'000;
+
+// What the converter needs of the decoder. A picture to be stretched may come
+// smaller than stored, as long as it keeps `minWidth` x `minHeight` pixels;
+// an unstretched one must keep its own size, since its pixels are used as they are.
+struct DecodeRequest {
+  bool mayShrink = false;
+  int minWidth = 0;
+  int minHeight = 0;
+};
+// The request for a picture that will be stretched onto the canvas: several
+// source pixels for each canvas pixel, so the mean stays smooth.
+DecodeRequest stretchRequest();
+
+// A picture the decoder refuses for a reason the failure message adds.
+class PictureRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// The refusal of a picture of more than kMaxPicturePixels, naming its size.
+std::string tooManyPixelsReason(long long width, long long height);
 
 // The 240x160 canvas with the picture drawn on black. Stretched, the whole
 // picture fills the whole canvas, width and height scaled independently (each

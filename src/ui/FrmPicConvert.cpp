@@ -52,7 +52,7 @@ void FrmPicConvert::run() {
   running_ = true;
   if (!isVisible()) show();
   const std::optional<std::filesystem::path> written =
-      splash::PicConvert(ui_, PicConvertSource, loadPicture, *this);
+      splash::PicConvert(ui_, PicConvertSource, loadPictureForConverter, *this);
   running_ = false;
   if (written && !abandoned_)
     emit converted(QFile::decodeName(QByteArray::fromStdString(written->native())));
@@ -68,7 +68,11 @@ void FrmPicConvert::showSource(const std::filesystem::path& source) {
 }
 
 void FrmPicConvert::showLoaded(const splash::Picture& picture) {
-  Bpic->resize(picture.width, picture.height);
+  // The holder takes the picture's size in its file, also when it was decoded smaller.
+  if (picture.fileWidth > 0)
+    Bpic->resize(picture.fileWidth, picture.fileHeight);
+  else
+    Bpic->resize(picture.width, picture.height);
 }
 
 void FrmPicConvert::showCanvas(const splash::Picture& canvas) {

@@ -120,5 +120,22 @@ TEST_F(SplashCommandLine, BmpRefusesRawFilesOfTheWrongLength) {
   }
 }
 
+TEST_F(SplashCommandLine, APictureOfMoreThan100MegapixelsIsRefusedFromItsHeader) {
+  const fs::path huge = dir / "huge.png";
+  test::writeFile(huge, test::pngHeaderOnly(16000, 16000));
+  const fs::path out = dir / "huge.raw";
+  for (const bool stretch : {false, true}) {
+    std::vector<std::string> args{"convert", huge.string(), "-o", out.string()};
+    if (stretch) args.push_back("--stretch");
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quarvel-cli: File type is not accepted, or file is corrupt. (" +
+                         huge.string() +
+                         ": the picture has 16000x16000 pixels, more than the 100 megapixels a "
+                         "picture may have)\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 }  // namespace
 }  // namespace quarvel

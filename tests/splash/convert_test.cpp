@@ -39,7 +39,9 @@ class Converter : public ::testing::Test {
   test::ScriptedDialogs ui;
   RecordingView view;
   // 100x50 of (255, 0, 0): red over black.
-  PictureLoader redBox = [](const fs::path&) { return Picture(100, 50, rgb(255, 0, 0)); };
+  PictureLoader redBox = [](const fs::path&, const DecodeRequest&) {
+    return Picture(100, 50, rgb(255, 0, 0));
+  };
 
   void SetUp() override { test::writeFile(source, "picture bytes"); }
   std::optional<fs::path> run(const PictureLoader& load) {
@@ -112,6 +114,23 @@ TEST_F(Converter, AnExistingFileIsReplacedOnlyAfterYes) {
   }
 }
 
+TEST_F(Converter, OnlyAPictureToBeStretchedMayBeDecodedSmaller) {
+  for (const Answer stretch : {Answer::Yes, Answer::No}) {
+    ui = test::ScriptedDialogs{stretch};
+    DecodeRequest asked{true, -1, -1};
+    run([&](const fs::path&, const DecodeRequest& r) {
+      asked = r;
+      return Picture(100, 50);
+    });
+    EXPECT_EQ(asked.mayShrink, stretch == Answer::Yes);
+    if (asked.mayShrink) {
+      // Each canvas pixel still the mean of several source pixels each way.
+      EXPECT_GE(asked.minWidth, 2 * kWidth);
+      EXPECT_GE(asked.minHeight, 2 * kHeight);
+    }
+  }
+}
+
 TEST_F(Converter, CancellingTheSaveDialogWritesNothing) {
   EXPECT_FALSE(run(redBox));
   EXPECT_EQ(ui.fileRequests().size(), 1u);
@@ -120,8 +139,11 @@ TEST_F(Converter, CancellingTheSaveDialogWritesNothing) {
 }
 
 TEST_F(Converter, FailuresShowOneMessageAndWriteNothing) {
-  const PictureLoader undecodable = [](const fs::path&) { return std::optional<Picture>(); };
-  const PictureLoader throwing = [](const fs::path&) -> std::optional<Picture> {
+  const PictureLoader undecodable = [](const fs::path&, const DecodeRequest&) {
+    return std::optional<Picture>();
+  };
+  const PictureLoader throwing = [](const fs::path&,
+                                    const DecodeRequest&) -> std::optional<Picture> {
     throw std::runtime_error("damaged");
   };
   for (const PictureLoader& load : {undecodable, throwing}) {
@@ -130,6 +152,16 @@ TEST_F(Converter, FailuresShowOneMessageAndWriteNothing) {
     EXPECT_EQ(ui.messages(), std::vector<std::string>{kConvertFailure});
     EXPECT_TRUE(ui.fileRequests().empty());
   }
+  // A picture refused for its size: the failure text says why.
+  ui = test::ScriptedDialogs{};
+  EXPECT_FALSE(run([](const fs::path&, const DecodeRequest&) -> std::optional<Picture> {
+    throw PictureRefused(tooManyPixelsReason(16000, 16000));
+  }));
+  EXPECT_EQ(ui.messages(),
+            std::vector<std::string>{kConvertFailure +
+                                     " (the picture has 16000x16000 pixels, more than the 100 "
+                                     "megapixels a picture may have)"});
+  EXPECT_TRUE(ui.fileRequests().empty());
   // A target that cannot be written: its folder is a file.
   ui = test::ScriptedDialogs{};
   ui.queueFile(source / "out.raw");

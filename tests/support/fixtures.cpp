@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/crc32.h"
+
 namespace quarvel::test {
 namespace fs = std::filesystem;
 
@@ -56,6 +58,31 @@ void writeFile(const fs::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + p.string());
+}
+
+namespace {
+void putBE32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+void pngChunk(Bytes& png, std::string_view type, std::string_view data) {
+  putBE32(png, static_cast<uint32_t>(data.size()));
+  const Bytes typed = std::string(type) + std::string(data);
+  png += typed;
+  putBE32(png, crc32Of(CrcTable(), typed.data(), typed.size()));
+}
+}  // namespace
+
+Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
+  Bytes png("\x89PNG\r\n\x1A\n", 8);
+  Bytes ihdr;
+  putBE32(ihdr, width);
+  putBE32(ihdr, height);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, no interlace
+  pngChunk(png, "IHDR", ihdr);
+  // A zlib stream of one stored byte (the first row's filter type) and its Adler-32.
+  pngChunk(png, "IDAT", std::string("\x78\x01\x01\x01\x00\xFE\xFF\x00\x00\x01\x00\x01", 12));
+  pngChunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace quarvel::test

@@ -45,4 +45,9 @@ Bytes nesRom(int mapper = 0, bool sram = false, size_t dataSize = 16384, uint32_
 
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
 
+// A PNG whose header states width x height pixels of RGB, followed by a single
+// row's worth of image data: enough for a reader of the size, far too little
+// for the picture.
+Bytes pngHeaderOnly(uint32_t width, uint32_t height);
+
 }  // namespace quarvel::test

@@ -11,6 +11,7 @@
 #include "splash/viewer.h"
 #include "ui/FrmPicConvert.h"
 #include "ui/FrmRAWView.h"
+#include "ui/PictureLoader.h"
 #include "window_fixture.h"
 
 namespace quarvel::test {
@@ -171,14 +172,68 @@ TEST_F(SplashTest, ConverterWindowShowsTheSourceThePictureAndTheProgress) {
 TEST_F(SplashTest, AnUndecodablePictureFailsWithTheMessageAndKeepsThePath) {
   const fs::path bad = pics() / "broken.bmp";
   writeFile(bad, "BM not really a bitmap");
-  path()->setText(QStringLiteral("/previous.raw"));
-  box()->setChecked(true);
-  dialogs.clear();
-  dialogs.queueFile(bad);
-  get<QPushButton>("bSplash")->click();
-  waitForConverters();
-  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{splash::kConvertFailure});
-  EXPECT_EQ(path()->text(), QStringLiteral("/previous.raw"));
+  // A photograph cut after 5000 bytes: Qt would hand over a mostly grey picture.
+  QImage photo(600, 400, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 99));
+  const fs::path cut = pics() / "cut.jpg";
+  ASSERT_TRUE(photo.save(QString::fromStdString((pics() / "whole.jpg").string()), "JPEG", 90));
+  writeFile(cut, ReadWholeFile(pics() / "whole.jpg").substr(0, 5000));
+  // A header of 16000x16000 pixels over almost no data: refused before decoding.
+  const fs::path huge = pics() / "huge.png";
+  writeFile(huge, pngHeaderOnly(16000, 16000));
+  const struct {
+    fs::path picture;
+    bool stretch;
+    std::string message;
+  } cases[] = {
+      {bad, false, splash::kConvertFailure},
+      {cut, false, splash::kConvertFailure},
+      {cut, true, splash::kConvertFailure},
+      {huge, true,
+       splash::kConvertFailure + " (the picture has 16000x16000 pixels, more than the 100 "
+                                 "megapixels a picture may have)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture.filename().string() + (c.stretch ? " stretched" : ""));
+    path()->setText(QStringLiteral("/previous.raw"));
+    box()->setChecked(true);
+    dialogs.clear();
+    dialogs.queueFile(c.picture);
+    dialogs.queueAnswer(c.stretch ? Answer::Yes : Answer::No);
+    // No save dialog is answered: a picture taken for good shows no message.
+    get<QPushButton>("bSplash")->click();
+    waitForConverters();
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(path()->text(), QStringLiteral("/previous.raw"));
+    EXPECT_TRUE(dialogs.fileRequests().back().kind == FileDialogRequest::Open);
+  }
+  // The whole photograph converts.
+  EXPECT_TRUE(ui::loadPicture(pics() / "whole.jpg"));
+}
+
+TEST_F(SplashTest, ALargePhotographToBeStretchedIsDecodedSmallerByTheReader) {
+  fs::create_directories(pics());
+  QImage photo(2000, 1500, QImage::Format_RGB32);
+  photo.fill(QColor(0, 0, 255));
+  const fs::path p = pics() / "photo.jpg";
+  ASSERT_TRUE(photo.save(QString::fromStdString(p.string()), "JPEG", 90));
+  const auto natural = ui::loadPicture(p);
+  ASSERT_TRUE(natural);
+  EXPECT_EQ(natural->width, 2000);
+  EXPECT_EQ(natural->fileWidth, 0);
+  const auto smaller = ui::loadPicture(p, splash::stretchRequest());
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(smaller->width, 1000);  // half, and still four source pixels per canvas pixel
+  EXPECT_EQ(smaller->height, 750);
+  EXPECT_EQ(smaller->fileWidth, 2000);
+  EXPECT_EQ(smaller->fileHeight, 1500);
+  // The same blue reaches the canvas.
+  const splash::Picture canvas = splash::placeOnCanvas(*smaller, true);
+  EXPECT_EQ(splash::blueOf(canvas.at(120, 80)), splash::blueOf(natural->at(1000, 750)));
+  // A PNG has no such reader: decoded whole.
+  const fs::path flat = png("flat.png", 2000, 1500, QColor(0, 255, 0));
+  EXPECT_EQ(ui::loadPicture(flat, splash::stretchRequest())->width, 2000);
 }
 
 TEST_F(SplashTest, ClosingTheMainWindowStopsAConversionWithoutWriting) {

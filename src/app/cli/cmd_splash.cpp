@@ -4,13 +4,13 @@
 
 #include <iostream>
 
+#include "app/picture/picture_module.h"
 #include "cli_context.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "splash/bmp.h"
 #include "splash/convert.h"
 #include "splash/viewer.h"
-#include "app/picture/picture_module.h"
-#include "core/paths.h"
 
 namespace quarvel::cli {
 namespace fs = std::filesystem;
@@ -30,7 +30,8 @@ void refuseToReplace(const fs::path& out, bool force) {
 }
 
 // Decodes a picture through the module beside the program.
-std::optional<splash::Picture> loadPicture(const fs::path& file) {
+std::optional<splash::Picture> loadPicture(const fs::path& file,
+                                           const splash::DecodeRequest& request) {
   static QuarvelLoadPicture load = [] {
     const fs::path module = Paths::programLibrary(Paths::executableDir(), kPictureModuleName);
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -41,8 +42,10 @@ std::optional<splash::Picture> loadPicture(const fs::path& file) {
     return entry;
   }();
   splash::Picture p;
-  if (!load(file.c_str(), &p)) return std::nullopt;
-  return p;
+  std::string refusal;
+  if (load(file.c_str(), &request, &p, &refusal)) return p;
+  if (!refusal.empty()) throw splash::PictureRefused(refusal);
+  return std::nullopt;
 }
 
 void convertPicture(const SplashArgs& a) {
@@ -50,13 +53,21 @@ void convertPicture(const SplashArgs& a) {
   if (FileExists(in) == 0) throw Failure("cannot find the picture " + a.input);
   const fs::path out = a.output.empty() ? splash::proposedRawName(in) : fs::path(a.output);
   refuseToReplace(out, a.force);
-  const std::optional<splash::Picture> picture = loadPicture(in);
+  std::optional<splash::Picture> picture;
+  try {
+    picture = loadPicture(in, a.stretch ? splash::stretchRequest() : splash::DecodeRequest{});
+  } catch (const splash::PictureRefused& e) {
+    throw Failure(splash::kConvertFailure + " (" + a.input + ": " + e.what() + ")");
+  }
   if (!picture) throw Failure(splash::kConvertFailure + " (" + a.input + ")");
   const std::vector<uint16_t> words =
       splash::canvasToWords(splash::placeOnCanvas(*picture, a.stretch));
   WriteWholeFile(out, splash::encodeRaw(words));
   std::cerr << "wrote " << out.string() << ": 240x160 from " << picture->width << "x"
-            << picture->height << (a.stretch ? ", stretched" : ", unscaled") << '\n';
+            << picture->height;
+  if (picture->fileWidth > 0)
+    std::cerr << " (decoded from " << picture->fileWidth << "x" << picture->fileHeight << ")";
+  std::cerr << (a.stretch ? ", stretched" : ", unscaled") << '\n';
 }
 
 void rawToBmp(const SplashArgs& a) {

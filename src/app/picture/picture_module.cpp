@@ -5,8 +5,9 @@
 #include "ui/PictureLoader.h"
 
 extern "C" __attribute__((visibility("default"))) bool quarvel_load_picture(
-    const char* path, quarvel::splash::Picture* out) {
-  auto picture = quarvel::ui::loadPicture(std::filesystem::path(path));
+    const char* path, const quarvel::splash::DecodeRequest* request, quarvel::splash::Picture* out,
+    std::string* refusal) {
+  auto picture = quarvel::ui::loadPicture(std::filesystem::path(path), *request, refusal);
   if (!picture) return false;
   *out = std::move(*picture);
   return true;

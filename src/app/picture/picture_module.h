@@ -2,10 +2,15 @@
 // from the same sources as quarvel-cli, which opens it beside itself.
 #pragma once
 
+#include <string>
+
 #include "splash/picture.h"
 
 extern "C" {
-using QuarvelLoadPicture = bool (*)(const char* path, quarvel::splash::Picture* out);
+// False when the picture was not decoded; `refusal` then holds the reason a
+// picture too large to decode is refused, or stays empty.
+using QuarvelLoadPicture = bool (*)(const char* path, const quarvel::splash::DecodeRequest* request,
+                                    quarvel::splash::Picture* out, std::string* refusal);
 }
 
 inline constexpr const char* kPictureModuleName = "libquarvel-picture.so";
