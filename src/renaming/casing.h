@@ -23,7 +23,7 @@ Bytes cp1252Lower(std::string_view s);
 Bytes properCase(std::string_view title);
 
 // True when title a sorts before b without regard to case (byte order of the
-// lower-case forms). The desktop replaces this with the user's locale order.
+// lower-case forms): the order when no locale's collation can be had.
 bool titleLessIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace quarvel::renaming

@@ -8,6 +8,7 @@
 #include "core/codepage.h"
 #include "core/ini.h"
 #include "renaming/casing.h"
+#include "renaming/collation.h"
 
 namespace quarvel::renaming {
 namespace {
@@ -51,12 +52,7 @@ size_t digitCount(int n) { return std::to_string(n).size(); }
 }  // namespace
 
 std::vector<int> sortTitlesIgnoringCase(const std::vector<Bytes>& titles) {
-  std::vector<int> order(titles.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return titleLessIgnoringCase(titles[static_cast<size_t>(a)], titles[static_cast<size_t>(b)]);
-  });
-  return order;
+  return sortTitlesInLocale(titles, collationLocale());
 }
 
 void AddGoodNESCodes(Session& s) {

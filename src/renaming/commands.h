@@ -25,7 +25,8 @@ constexpr int32_t kSmallRomLimit = 192 * 1024 + 16;
 // Puts titles in alphabetical order: given the titles in slot order, returns
 // the slots in their new order. Equal titles must keep their relative order.
 using TitleSorter = std::function<std::vector<int>(const std::vector<Bytes>& titles)>;
-// Stable, without regard to case (titleLessIgnoringCase).
+// Stable, without regard to case, in the user's locale order (collationLocale);
+// the window, scripts and the command line all sort with it.
 std::vector<int> sortTitlesIgnoringCase(const std::vector<Bytes>& titles);
 
 void AddGoodNESCodes(Session& s);

@@ -319,6 +319,7 @@ void FrmMain::buildFrames(QWidget* c) {
   connect(Command7, &QPushButton::clicked, this, [this] { onBuildButton(); });
   connect(Command16, &QPushButton::clicked, this, [this] { close(); });
 
+  // Kept hidden as designed; the alphabetical order itself comes from the core.
   sortlist = place<QListWidget>(c, "sortlist", {0, 0, 10, 10});
   sortlist->setSortingEnabled(true);
   sortlist->hide();

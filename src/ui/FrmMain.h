@@ -132,8 +132,6 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void renameAll(renaming::Command c);
   void runRenamingScript();
   void editRenamingScript();
-  // Alphabetical order of the titles through the hidden sorted list sortlist.
-  std::vector<int> sortWithSortlist(const std::vector<Bytes>& titles);
 
   // Emulator image and build.
   std::filesystem::path emulatorPath() const;

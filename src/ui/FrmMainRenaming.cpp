@@ -1,8 +1,6 @@
 // The main window's renaming: the "Renaming Tools" pop-up menu with the batch
 // commands over every title, the renaming script editor and its replay.
 // Each command renames in the domain and redraws the list.
-#include <QCollator>
-
 #include "core/codepage.h"
 #include "core/files.h"
 #include "renaming/commands.h"
@@ -12,28 +10,6 @@
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
-namespace {
-
-// A row of the hidden sorted list: titles in the user's locale order without
-// regard to case; equal titles keep their slot order, so no entry is lost or
-// swapped.
-class SortItem : public QListWidgetItem {
- public:
-  SortItem(const QString& title, int slot, const QCollator& collator)
-      : QListWidgetItem(title), slot_(slot), collator_(collator) {}
-  int slot() const { return slot_; }
-  bool operator<(const QListWidgetItem& other) const override {
-    const auto& o = static_cast<const SortItem&>(other);
-    const int c = collator_.compare(text(), o.text());
-    return c != 0 ? c < 0 : slot_ < o.slot_;
-  }
-
- private:
-  int slot_;
-  const QCollator& collator_;
-};
-
-}  // namespace
 
 void FrmMain::buildRenamingMenu() {
   using renaming::Command;
@@ -77,31 +53,12 @@ void FrmMain::onRenamingTools() {
   m_renaming->popup(Command22->mapToGlobal(QPoint(0, Command22->height())));
 }
 
-std::vector<int> FrmMain::sortWithSortlist(const std::vector<Bytes>& titles) {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  sortlist->setSortingEnabled(false);
-  sortlist->clear();
-  for (size_t i = 0; i < titles.size(); ++i)
-    sortlist->addItem(new SortItem(QString::fromStdString(cp1252ToUtf8(titles[i])),
-                                   static_cast<int>(i), collator));
-  sortlist->sortItems(Qt::AscendingOrder);
-  std::vector<int> order;
-  order.reserve(titles.size());
-  for (int row = 0; row < sortlist->count(); ++row)
-    order.push_back(static_cast<const SortItem*>(sortlist->item(row))->slot());
-  // The items refer to this call's collator; none may outlive it.
-  sortlist->clear();
-  sortlist->setSortingEnabled(true);
-  return order;
-}
-
 void FrmMain::renameAll(renaming::Command c) {
   // A build or an add loop lets events run; the list must not change under it.
   if (busy()) return;
   guarded([&] {
-    renaming::runCommand(c, s_, ui_,
-                         [this](const auto& titles) { return sortWithSortlist(titles); });
+    // The order of the command line and of scripts: the user's locale, from the core.
+    renaming::runCommand(c, s_, ui_, renaming::sortTitlesIgnoringCase);
     RefreshList();
   });
 }
@@ -109,9 +66,7 @@ void FrmMain::renameAll(renaming::Command c) {
 void FrmMain::runRenamingScript() {
   if (busy()) return;
   guarded([this] {
-    renaming::RunScript(
-        s_, ui_, [this](const auto& titles) { return sortWithSortlist(titles); },
-        [this] { RefreshList(); });
+    renaming::RunScript(s_, ui_, renaming::sortTitlesIgnoringCase, [this] { RefreshList(); });
   });
 }
 

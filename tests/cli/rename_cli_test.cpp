@@ -81,6 +81,47 @@ TEST_F(RenameCommand, RenamesTheTitlesOfTheProjectInPlace) {
   }
 }
 
+TEST_F(RenameCommand, AlphabetizeSortsInTheUsersLocale) {
+  // Windows-1252: \xC9 is "E" with an acute accent, \xE9 its small form, \xC5 "A" with a ring.
+  const std::vector<std::string> titles = {"Zelda",
+                                           "\xE9t\xE9",
+                                           "apple",
+                                           "\xC9"
+                                           "clair",
+                                           "Ecco",
+                                           "\xC5sa"};
+  const struct {
+    const char* locale;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"en_US.UTF-8",
+       {"apple", "\xC5sa", "Ecco",
+        "\xC9"
+        "clair",
+        "\xE9t\xE9", "Zelda"}},
+      {"C",
+       {"apple", "\xC5sa", "Ecco",
+        "\xC9"
+        "clair",
+        "\xE9t\xE9", "Zelda"}},
+      {"sv_SE.UTF-8",
+       {"apple", "Ecco",
+        "\xC9"
+        "clair",
+        "\xE9t\xE9", "Zelda", "\xC5sa"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    writeProject(project(), titles);
+    const auto r = test::runCli({"project", "rename", project().string(), "alphabetize"},
+                                {{"QUARVEL_HOME", home.programDir().string()},
+                                 {"XDG_CONFIG_HOME", (home.root() / "config").string()},
+                                 {"LC_ALL", c.locale}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(titlesOf(project()), c.order);
+  }
+}
+
 TEST_F(RenameCommand, ReplaysTheScriptBesideTheProgramOrTheOneNamed) {
   WriteWholeFile(script(), "No GoodNes\r\nPropercase\r\nAlphabetize\r\nAdd Numbers");
   const fs::path out = home.root() / "renamed.qvr";

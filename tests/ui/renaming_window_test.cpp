@@ -107,6 +107,46 @@ TEST_F(RenamingWindowTest, AlphabetizeKeepsEqualTitlesInTheirOrder) {
   EXPECT_EQ(session->roms[3].Crc.str(), "44444444");
 }
 
+TEST_F(RenamingWindowTest, AlphabetizeUsesTheLocalesOrderAsTheCommandLineDoes) {
+  const char* old = getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  // Windows-1252: \xC9 is "E" with an acute accent, \xE9 its small form, \xC5 "A" with a ring.
+  const std::vector<std::string> titles = {"Zelda",
+                                           "\xE9t\xE9",
+                                           "apple",
+                                           "\xC9"
+                                           "clair",
+                                           "Ecco",
+                                           "\xC5sa"};
+  const struct {
+    const char* locale;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"en_US.UTF-8",
+       {"apple", "\xC5sa", "Ecco",
+        "\xC9"
+        "clair",
+        "\xE9t\xE9", "Zelda"}},
+      {"sv_SE.UTF-8",
+       {"apple", "Ecco",
+        "\xC9"
+        "clair",
+        "\xE9t\xE9", "Zelda", "\xC5sa"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LC_ALL", c.locale, 1);
+    session->roms.reset();
+    fill(titles);
+    get<QAction>("m_alphabatize")->trigger();
+    EXPECT_EQ(storedTitles(), c.order);
+  }
+  if (old)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
 TEST_F(RenamingWindowTest, RemoveNumbersWithoutNumbersSaysSo) {
   fill({"Zelda", "2. Galaga"});
   get<QAction>("m_removenumbers")->trigger();
