@@ -98,6 +98,8 @@ const Value kEveryControl[] = {
     {"cNumPreFix", "1", "1"},
     {"tNumSep", "\xFF-\xFF", " - "},
     {"cMapper", "1", "1"},
+    {"cAlign", "1", "1"},
+    {"cBlankSav", "1", "1"},
 };
 
 TEST_F(OptionsDialog, IsTheModalOptionsWindowWithoutTitleBarButtons) {
@@ -140,8 +142,9 @@ TEST_F(OptionsDialog, DoneWritesEveryControlAndRefreshesTheCache) {
   // The cache holds what the controls held, the marks with plain (single-byte) spaces.
   const OptionCache& o = session.options;
   EXPECT_EQ(o.cEmu + o.cFlash + o.cWarn + o.cErrorMSG + o.cPad + o.cAFol + o.cDub + o.cPal +
-                o.cGNName + o.cGNCode + o.cPBad + o.cNumPreFix + o.cMapper,
-            13);
+                o.cGNName + o.cGNCode + o.cPBad + o.cNumPreFix + o.cMapper + o.cAlign +
+                o.cBlankSav,
+            15);
   EXPECT_EQ(o.oMark, 2);
   EXPECT_EQ(o.tEmu, "/opt/My Emu/fceux");
   EXPECT_EQ(o.tArgu2, "--write $f");
