@@ -347,7 +347,8 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
     ui.message(result.error);
     return result;
   }
-  const bool targetExisted = targetExists(target);
+  // A folder at the target is refused by the writer; only a file there is "left as it was".
+  const bool targetExisted = fileLength(target) >= 0;
   if (const auto source = sourceAt(s, request, target)) {
     result.error = "The compilation cannot be written over " + source->string() +
                    ", which it is built from. Choose another file.";
@@ -432,13 +433,14 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         ok = false;
       }
       if (ok) {
-        codes::HacksImp(s, ui, i, data);
+        result.codesLeftOut += codes::HacksImp(s, ui, i, data);
         data.append(static_cast<size_t>(wordPadding(data.size())), '\0');
         beforeEntry(i);
         const unsigned long long headerAt = out.length();
         out.write(entryHeader(e, static_cast<uint32_t>(data.size())));
         out.write(data);
-        result.entries.push_back(BuiltEntry{i, cp1252Title(e), static_cast<long long>(data.size())});
+        result.entries.push_back(
+            BuiltEntry{i, cp1252Title(e), static_cast<long long>(data.size())});
         if (result.entries.size() == 1) firstHeader = headerAt;
         if (!isSpecial(e)) align.afterRom(e, headerAt, data.size());
       } else {

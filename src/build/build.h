@@ -34,6 +34,7 @@ struct BuildResult {
   std::filesystem::path target;
   std::vector<BuiltEntry> entries;  // entries written, in image order
   std::vector<int> leftOut;         // slots left out (missing file, no ROM in archive)
+  int codesLeftOut = 0;             // ticked codes that could not be applied
   long long imageLength = 0;
   std::string error;      // why the build stopped, empty on success
   bool declined = false;  // the user answered No to a question before anything was written

@@ -72,10 +72,16 @@ std::string PogoNamer::fileName(const RomEntry& e, int slot) {
   // Bytes never stored (NUL) are padding like the spaces.
   std::string title = e.Title.str();
   std::replace(title.begin(), title.end(), '\0', ' ');
-  std::string base = cleanTitle(cp1252ToUtf8(title));
+  // Leading dots would make a hidden file, and the titles "." and ".." the names
+  // "..nes" and "...nes"; a title of nothing else gets the number, as the splitter does.
+  const auto visible = [](std::string s) {
+    return std::string(trimSpaces(s.substr(std::min(s.find_first_not_of(". "), s.size()))));
+  };
+  const std::string cleaned = cleanTitle(cp1252ToUtf8(title));
+  std::string base = visible(cleaned);
   // A blank title would give the hidden name ".nes"; the ROM's own file name is
   // what the user will recognise.
-  if (base.empty()) base = cleanTitle(stemOf(e.FileName));
+  if (cleaned.empty()) base = visible(cleanTitle(stemOf(e.FileName)));
   if (base.empty()) base = "ROM " + std::to_string(slot + 1);
 
   std::string name = base + ".nes";
@@ -114,7 +120,7 @@ PogoResult buildPogoDirectory(Session& s, UserDialogs& ui, const fs::path& folde
         data = ReadWholeFile(path, kRomLimit);
       }
       if (data) {
-        codes::HacksImp(s, ui, i, *data);
+        result.codesLeftOut += codes::HacksImp(s, ui, i, *data);
         const fs::path file = folder / namer.fileName(e, i);
         WriteWholeFile(file, *data);
         result.written.push_back(PogoFile{i, file});

@@ -47,6 +47,7 @@ struct PogoResult {
   std::filesystem::path folder;
   std::vector<PogoFile> written;  // in list order
   std::vector<int> leftOut;       // slots whose ROM could not be read
+  int codesLeftOut = 0;           // ticked codes that could not be applied
   std::string error;              // why the build stopped early; empty when it ran through
 };
 

@@ -61,6 +61,7 @@ class LinePatcher {
       if (static_cast<unsigned char>(byte) == HexToValue(value.substr(0, 2))) {
         byte = static_cast<char>(HexToValue(value.substr(3, 2)));
       } else {
+        ++leftOut;
         ui_.message("Sorry, but the value at this location for the code '" +
                     cp1252ToUtf8(description_) + "' of the ROM '" + e_.FileName +
                     "' apears to be incorrect. Please use GoodNES to make sure you have a good "
@@ -112,12 +113,18 @@ class LinePatcher {
   }
 
   void refuse(const std::string& why) {
+    ++leftOut;
     ui_.message("The code '" + cp1252ToUtf8(description_) + "' of the ROM '" + e_.FileName +
                 "' could not be applied: " + why + ". It was left out.");
   }
 
   const RomEntry& e_;
   UserDialogs& ui_;
+
+ public:
+  int leftOut = 0;  // codes refused with a message
+
+ private:
   Bytes& data_;
   Bytes description_;
 };
@@ -126,14 +133,15 @@ class LinePatcher {
 
 bool HasCodes(const RomEntry& e) { return e.HackNodes.size() > 2 && e.HackGame > 0; }
 
-void HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
-              Bytes& data) {
-  if (!HasCodes(e)) return;
+int HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
+             Bytes& data) {
+  if (!HasCodes(e)) return 0;
+  int leftOut = 0;
   if (static_cast<size_t>(e.HackGame) >= games.size()) {
     ui.message("The ROM '" + e.FileName + "' has codes ticked for game " +
                std::to_string(e.HackGame) + " of the hacks file, which holds " +
                std::to_string(games.size() - 1) + " games; they were left out.");
-    return;
+    return 1;
   }
   const std::vector<Bytes>& lines = games[static_cast<size_t>(e.HackGame)].Lines;
   const std::string_view nodes = e.HackNodes;
@@ -148,19 +156,23 @@ void HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDi
       ui.message("The ROM '" + e.FileName + "' has code " + cp1252ToUtf8(piece) +
                  " ticked, but its game in the hacks file has " + std::to_string(lines.size()) +
                  " lines; that code was left out.");
+      ++leftOut;
       continue;
     }
     const Bytes& line = lines[static_cast<size_t>(j - 1)];
     // A group heading holds codes only in the "=&&" form; otherwise its children carry them.
     if (!line.empty() && line[0] == '<' && line.find("=&&") == Bytes::npos) continue;
-    LinePatcher(e, ui, data).apply(line);
+    LinePatcher patcher(e, ui, data);
+    patcher.apply(line);
+    leftOut += patcher.leftOut;
   }
+  return leftOut;
 }
 
-void HacksImp(Session& s, UserDialogs& ui, int slot, Bytes& data) {
+int HacksImp(Session& s, UserDialogs& ui, int slot, Bytes& data) {
   // A copy: the value prompt lets window events run, and the slot must not change under us.
   const RomEntry e = s.roms[slot];
-  HacksImp(s.hackGames, e, ui, data);
+  return HacksImp(s.hackGames, e, ui, data);
 }
 
 }  // namespace quarvel::codes

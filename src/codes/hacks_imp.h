@@ -17,14 +17,15 @@ namespace quarvel::codes {
 // through UserDialogs::enterValue, and a cancelled prompt leaves the byte. A
 // code that cannot be applied (past the end of the ROM, malformed, a line the
 // hacks file no longer holds) is left out with a message; nothing is written
-// outside `data`.
-void HacksImp(Session& s, UserDialogs& ui, int slot, Bytes& data);
+// outside `data`. Returns the number of codes left out so (a cancelled prompt is
+// the user's choice, not counted).
+int HacksImp(Session& s, UserDialogs& ui, int slot, Bytes& data);
 
 // Whether any code is ticked for the entry, so that HacksImp has something to patch.
 bool HasCodes(const RomEntry& e);
 
 // The same for an entry and a game table given directly.
-void HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
-              Bytes& data);
+int HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDialogs& ui,
+             Bytes& data);
 
 }  // namespace quarvel::codes

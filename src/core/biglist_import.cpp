@@ -145,7 +145,10 @@ std::vector<BigListEntry> importDumpDatabase(std::string_view xml) {
 
 std::vector<BigListEntry> importDumpDatabaseFile(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw FileError(file, "no such file");
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw FileError(file, std::filesystem::is_directory(file, ec) ? "it is a folder, not a file"
+                          : std::filesystem::exists(file, ec)     ? "it is not a regular file"
+                                                                  : "no such file");
   return importDumpDatabase(ReadWholeFile(file, kImportLimit));
 }
 

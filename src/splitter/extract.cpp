@@ -95,7 +95,17 @@ ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const 
       out.stopped = true;
       return out;
     }
-    WriteWholeFile(target, rom->data);
+    try {
+      WriteWholeFile(target, rom->data);
+    } catch (const FileError& e) {
+      // A full disk mid-way: the user must learn which files did come out.
+      out.stopped = true;
+      out.failure = "The extraction stopped: " + std::string(e.what()) + ". " +
+                    std::to_string(out.written.size()) + " of " + std::to_string(chosen.size()) +
+                    " files were written.";
+      ui.message(out.failure);
+      return out;
+    }
     out.written.push_back(target);
   }
   return out;

@@ -31,6 +31,7 @@ using ChosenRoms = std::vector<std::pair<size_t, const SplitRom*>>;
 struct ExtractOutcome {
   std::vector<std::filesystem::path> written;
   bool stopped = false;  // a cancel, a No or an error ended the extraction early
+  std::string failure;   // the error that ended it, with the count of files written; or empty
 };
 
 // Extract Selected: for each ROM in order, a save dialog proposing its file

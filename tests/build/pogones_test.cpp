@@ -96,7 +96,8 @@ TEST_F(PogoTest, NoTitleWritesOutsideTheChosenFolder) {
   EXPECT_EQ(ui.questions().size(), 1u);
   ASSERT_EQ(r.written.size(), 4u);
   for (const auto& w : r.written) EXPECT_EQ(w.file.parent_path(), out) << w.file;
-  EXPECT_EQ(written(), (std::vector<std::string>{"...nes", ".._.._escaped.nes", "_etc_passwd.nes",
+  // No name starts with a dot: ".." is "ROM 3", not the hidden "...nes".
+  EXPECT_EQ(written(), (std::vector<std::string>{"ROM 3.nes", "_.._escaped.nes", "_etc_passwd.nes",
                                                  "x_y z.nes"}));
   // Nothing appeared beside or above the folder.
   std::vector<std::string> around;

@@ -43,7 +43,9 @@ TEST(BuildCodesCommandLine, AppliesTickedCodesAndLeavesPlaceholdersWithoutATermi
                                        "--project", (dir / "list.qvr").string()},
                                       {{"QUARVEL_HOME", home.programDir().string()},
                                        {"XDG_CONFIG_HOME", (home.root() / "config").string()}});
-  ASSERT_EQ(r.status, 0) << r.err;
+  // The image is written, but a code that could not be applied makes the status 1.
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(": 1 entry, 61536 bytes; 1 code not applied\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("For the game alpha.nes: no terminal to answer \"Enter value for:  Moon "
                        "jump\"; the byte was left unchanged.\n"),
             std::string::npos)

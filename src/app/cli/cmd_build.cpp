@@ -1,5 +1,7 @@
 // quarvel-cli build: the compilation image from a project and ROM files, by the
 // same build as the GUI's.
+#include <charconv>
+#include <climits>
 #include <iostream>
 
 #include "build/build.h"
@@ -31,6 +33,20 @@ struct BuildArgs {
   std::vector<std::string> files;
 };
 
+// The padding unit: a whole number of bytes that fits an int, said in those words.
+CLI::Validator bankSizeCheck() {
+  const std::string range = "a whole number from 1 to " + std::to_string(INT_MAX);
+  return CLI::Validator(
+      [range](std::string& text) -> std::string {
+        const char* end = text.data() + text.size();
+        long long n = 0;
+        const auto [stop, ec] = std::from_chars(text.data(), end, n);
+        if (ec != std::errc() || stop != end || n < 1 || n > INT_MAX) return "must be " + range;
+        return {};
+      },
+      "INT in 1.." + std::to_string(INT_MAX));
+}
+
 void runBuild(Context& ctx, const BuildArgs& a) {
   const fs::path emulator = fs::absolute(a.emulator);
   const fs::path output = fs::absolute(a.output);
@@ -38,6 +54,9 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   // A script names its splash on purpose; a typing slip should not give an image without it.
   if (!a.splash.empty() && FileExists(a.splash) == 0)
     throw Failure("the splash file " + a.splash + " could not be found");
+  std::error_code ec;
+  if (fs::is_directory(output, ec))
+    throw Failure(a.output + " is a folder; give the name of the image file to write");
   if (targetExists(output) && !a.force) {
     std::cerr << "File already exists, do you wish to overwrite? [no]\n";
     throw Failure(a.output + " exists; add --force to replace it");
@@ -82,14 +101,22 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   size_t hidden = 0;
   for (const auto& e : r.check.entries)
     if (!e.listed() && (e.header.flags & 0x30000u) == 0) ++hidden;
-  const size_t missing = r.leftOut.size() + static_cast<size_t>(refused) + hidden;
+  // A code that could not be applied is a ROM that did not come out as asked for.
+  const size_t missing = r.leftOut.size() + static_cast<size_t>(refused) + hidden +
+                         static_cast<size_t>(r.codesLeftOut);
   if (missing == 0) {
     std::cerr << summary << '\n';
     return;
   }
-  summary += "; " + std::to_string(r.leftOut.size()) + " left out";
-  if (refused) summary += ", " + std::to_string(refused) + " not added";
-  if (hidden) summary += ", " + std::to_string(hidden) + " hidden from the menu";
+  // Only what happened: a ROM left out, a file not added, an entry hidden, a code refused.
+  std::vector<std::string> notes;
+  if (!r.leftOut.empty()) notes.push_back(std::to_string(r.leftOut.size()) + " left out");
+  if (refused) notes.push_back(std::to_string(refused) + " not added");
+  if (hidden) notes.push_back(std::to_string(hidden) + " hidden from the menu");
+  if (r.codesLeftOut)
+    notes.push_back(std::to_string(r.codesLeftOut) +
+                    (r.codesLeftOut == 1 ? " code not applied" : " codes not applied"));
+  for (size_t k = 0; k < notes.size(); ++k) summary += (k == 0 ? "; " : ", ") + notes[k];
   throw Failure(summary);
 }
 
@@ -111,7 +138,7 @@ void registerBuildCommand(CLI::App& app, Context& ctx) {
                 "Make a blank .sav of 65536 FF bytes beside the image when none is there (as "
                 "option cBlankSav)");
   cmd->add_option("--bank-size", args->bankSize, "Bank size for the padding (default: BankSize)")
-      ->check(CLI::PositiveNumber);
+      ->check(bankSizeCheck());
   cmd->add_flag("--force", args->force, "Replace an existing output file");
   cmd->add_flag("--launch", args->launch,
                 "Then start the emulator and flashing program as the options cEmu and cFlash say "

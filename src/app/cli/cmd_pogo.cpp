@@ -86,12 +86,15 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   }
   std::string summary = "wrote " + std::to_string(r.written.size()) +
                         (r.written.size() == 1 ? " file" : " files") + " into " + folder.native();
-  if (r.leftOut.empty() && refused == 0) {
+  if (r.leftOut.empty() && refused == 0 && r.codesLeftOut == 0) {
     std::cerr << summary << '\n';
     return;
   }
   summary += "; " + std::to_string(r.leftOut.size()) + " left out";
   if (refused) summary += ", " + std::to_string(refused) + " not added";
+  if (r.codesLeftOut)
+    summary += ", " + std::to_string(r.codesLeftOut) +
+               (r.codesLeftOut == 1 ? " code not applied" : " codes not applied");
   throw Failure(summary);
 }
 

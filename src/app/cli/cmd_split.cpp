@@ -83,6 +83,7 @@ void runExtract(Context& ctx, const ExtractArgs& a) {
   std::cout.flush();
   const std::string summary = "wrote " + std::to_string(r.written.size()) +
                               (r.written.size() == 1 ? " ROM" : " ROMs") + " to " + a.dir;
+  if (!r.failure.empty()) throw Failure(summary + "; the extraction stopped");
   if (r.stopped) throw Failure(summary + "; stopped at an existing file, add --yes to replace it");
   if (r.written.size() < chosen.size())
     throw Failure(summary + "; " + std::to_string(chosen.size() - r.written.size()) +
