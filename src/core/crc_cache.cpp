@@ -87,9 +87,12 @@ void CrcCache::refresh() {
   doc_.parse(text);
   items_.clear();
   folders_.clear();
+  // Every section names its folder, with keys or without: a line for a folder
+  // spelled in another case would go into that section, and so to that folder.
+  doc_.forEachSection(
+      [this](std::string_view s) { folders_.emplace(asciiLower(s), std::string(s)); });
   doc_.forEachValue([this](std::string_view s, std::string_view k, std::string_view v) {
     // get() finds the first section of a name; so does the index.
-    if (!folders_.count(asciiLower(s))) folders_.emplace(asciiLower(s), std::string(s));
     items_.emplace(indexKey(s, k), Item{std::string(s), std::string(k), std::string(v)});
   });
   for (const auto& p : pending_) index(p);

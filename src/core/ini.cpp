@@ -84,6 +84,12 @@ void IniDocument::forEachValue(
   }
 }
 
+void IniDocument::forEachSection(const std::function<void(std::string_view)>& f) const {
+  std::unordered_set<std::string> seen;
+  for (const auto& l : lines_)
+    if (l.kind == Line::Section && seen.insert(asciiLower(l.name)).second) f(l.name);
+}
+
 bool IniDocument::has(std::string_view section, std::string_view key) const {
   const long s = findSection(section);
   return s >= 0 && findKey(s, key) >= 0;

@@ -39,6 +39,9 @@ class IniDocument {
   // in the file, values trimmed. Lets a caller index a large file once.
   void forEachValue(
       const std::function<void(std::string_view, std::string_view, std::string_view)>& f) const;
+  // Calls f(section) for the first section of each name, as spelled in the file,
+  // keys or not.
+  void forEachSection(const std::function<void(std::string_view)>& f) const;
 
  private:
   struct Line {

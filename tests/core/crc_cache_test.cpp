@@ -35,12 +35,15 @@ TEST_F(CrcCacheTest, FindsWhatTheSettingsReaderFinds) {
 }
 
 TEST_F(CrcCacheTest, ANameSpelledInAnotherCaseIsAnotherFile) {
-  test::writeFile(file(), "[/roms]\nGame.nes=0A1B2C3D\n[/Other]\nx.nes=00000001\n");
+  // A section without keys names its folder too: a line stored for "/EMPTY" would
+  // land in it and be read as a CRC of "/empty".
+  test::writeFile(file(), "[/roms]\nGame.nes=0A1B2C3D\n[/Other]\nx.nes=00000001\n[/empty]\n");
   CrcCache c(file());
   const struct {
     const char* section;
     const char* key;
-  } others[] = {{"/roms", "game.nes"}, {"/other", "x.nes"}, {"/other", "new.nes"}};
+  } others[] = {{"/roms", "game.nes"}, {"/other", "x.nes"}, {"/other", "new.nes"},
+                {"/EMPTY", "a.nes"}};
   for (const auto& o : others) {
     SCOPED_TRACE(std::string(o.section) + " " + o.key);
     const auto l = c.lookup(o.section, o.key);
