@@ -1,6 +1,6 @@
-// One fuzzing entry for every reader of outside bytes: the first byte picks the
-// reader, the rest is the file. Each reader must refuse bad input cleanly: no
-// crash, no read outside the bytes, no unbounded allocation.
+// One fuzzing entry for the readers of whole files: the first byte picks the
+// reader, the rest is the file (archives have their own target). Each reader must refuse bad input
+// cleanly: no crash, no read outside the bytes, no unbounded allocation.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,7 +11,6 @@
 #include "core/biglist_import.h"
 #include "core/ini.h"
 #include "core/rom_entry.h"
-#include "romlist/archive.h"
 #include "romlist/project.h"
 #include "saves/sram8.h"
 #include "splitter/splitter.h"
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   using namespace quarvel;
   try {
-    switch (data[0] % 9) {
+    switch (data[0] % 8) {
       case 0: {
         BigList b;
         b.parse(bytes);
@@ -49,9 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         IniDocument(bytes).get("options", "buffsize");
         break;
       case 7:
-        romlist::DoZipMemory(bytes);
-        break;
-      case 8:
         importDumpDatabase(bytes);
         break;
     }
