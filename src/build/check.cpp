@@ -189,7 +189,7 @@ unsigned long long findEmulatorLength(std::string_view image) {
 ImageCheck checkImageFile(const std::filesystem::path& image,
                           std::optional<unsigned long long> emulatorLength,
                           std::optional<unsigned long long> firstHeader) {
-  const Bytes bytes = ReadWholeFile(image);
+  const Bytes bytes = ReadWholeFile(image, kCheckImageLimit);
   return checkImage(bytes, emulatorLength ? *emulatorLength : findEmulatorLength(bytes),
                     firstHeader);
 }

@@ -95,7 +95,7 @@ AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view l
   r.file = s.paths.userHacks();
   std::error_code ec;
   const bool own = std::filesystem::exists(r.file, ec);
-  const Bytes before = ReadWholeFile(own ? r.file : s.paths.hacks());
+  const Bytes before = ReadWholeFile(own ? r.file : s.paths.hacks(), kHacksLimit);
   const Bytes after = appendCodeLine(before, name, line);
 
   HacksFile read = readHacksText(after);

@@ -40,6 +40,7 @@ inline constexpr ReadLimit kImportLimit{512 * kMiB, "a dump database to import"}
 inline constexpr ReadLimit kProjectLimit{512 * kMiB, "a project file"};
 inline constexpr ReadLimit kSaveLimit{1 * kMiB, "a save file"};
 inline constexpr ReadLimit kSplitImageLimit{64 * kMiB, "an image to split"};
+inline constexpr ReadLimit kCheckImageLimit{64 * kMiB, "an image to check"};
 inline constexpr ReadLimit kScriptLimit{1 * kMiB, "a renaming script"};
 inline constexpr ReadLimit kRomLimit{64 * kMiB, "a ROM"};
 

@@ -24,7 +24,7 @@ SaveCopy::SaveCopy(fs::path userSave) : user_(std::move(userSave)) {
   ::close(fd);
   temp_ = name;
   try {
-    if (fs::is_regular_file(user_, ec)) WriteWholeFile(temp_, ReadWholeFile(user_));
+    if (fs::is_regular_file(user_, ec)) WriteWholeFile(temp_, ReadWholeFile(user_, kSaveLimit));
   } catch (...) {
     fs::remove(temp_, ec);
     throw;

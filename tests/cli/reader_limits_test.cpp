@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "build/check.h"
 #include "codes/hack_games.h"
+#include "codes/hacks_append.h"
 #include "core/biglist.h"
 #include "core/biglist_import.h"
 #include "core/crc_cache.h"
@@ -90,6 +92,14 @@ TEST(ReaderLimits, EachReaderRefusesItsLimitPlusOneByteWithItsMessageAndLittleMe
          test::ScriptedDialogs ui;
          return thrown([&] { codes::loadHackGames(s, &ui); });
        }},
+      {"hacks file a code is added to", s.paths.hacks(), kHacksLimit,
+       [&] {
+         return thrown([&] { codes::addHacksLine(s, "Game (U)", "$0x $0x0010 00:EA - Lives"); });
+       }},
+      {"image to check", dir / "out.gba", kCheckImageLimit,
+       [&] {
+         return thrown([&] { build::checkImageFile(dir / "out.gba", std::nullopt, std::nullopt); });
+       }},
       {"import XML", dir / "nes.xml", kImportLimit,
        [&] { return thrown([&] { importDumpDatabaseFile(dir / "nes.xml"); }); }},
       {"project", dir / "big.qvr", kProjectLimit,
@@ -130,6 +140,7 @@ TEST(ReaderLimits, TheLimitsAreTheFormatsOwn) {
   EXPECT_EQ(kProjectLimit.bytes, 512u << 20);
   EXPECT_EQ(kSaveLimit.bytes, 1u << 20);
   EXPECT_EQ(kSplitImageLimit.bytes, 64u << 20);
+  EXPECT_EQ(kCheckImageLimit.bytes, 64u << 20);
   EXPECT_EQ(kScriptLimit.bytes, 1u << 20);
   EXPECT_EQ(kRomLimit.bytes, 64u << 20);
 }
