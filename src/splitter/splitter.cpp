@@ -91,9 +91,43 @@ std::optional<size_t> nextHeaderByLength(std::string_view image, size_t marker) 
   return at;
 }
 
-bool endsTheImage(std::string_view image, size_t at) {
-  return at >= image.size() || onlyPadding(image.substr(at));
-}
+// Whether only padding follows an offset, as the image walk reads an image:
+// 0xFF bytes, or headers of size 0 (an image filled up with zeros) with
+// nothing but 0xFF bytes after them. A run of empty headers is stepped through
+// once: every offset on it has the same answer.
+class ImageEnd {
+ public:
+  explicit ImageEnd(std::string_view image) : image_(image), padFrom_(image.size()) {
+    while (padFrom_ > 0 && image[padFrom_ - 1] == build::kPadByte) --padFrom_;
+  }
+
+  bool at(size_t from) {
+    if (from >= padFrom_) return true;
+    for (const Run& r : runs_)
+      if (from >= r.first && from <= r.last && (from - r.first) % build::kEntryHeaderSize == 0)
+        return r.ends;
+    size_t p = from;
+    while (emptyHeaderAt(p)) p += build::kEntryHeaderSize;
+    const bool ends = p > from && p >= padFrom_;
+    runs_.push_back({from, p, ends});
+    return ends;
+  }
+
+ private:
+  struct Run {
+    size_t first, last;
+    bool ends;
+  };
+  bool emptyHeaderAt(size_t p) const {
+    if (p >= padFrom_ || image_.size() - p < build::kEntryHeaderSize) return false;
+    return image_[p + build::kHeaderTitleChars] == '\0' &&
+           build::decodeHeader(image_.data() + p).size == 0;
+  }
+
+  std::string_view image_;
+  size_t padFrom_;
+  std::vector<Run> runs_;
+};
 
 bool romHeaderAt(std::string_view image, size_t at) {
   return at + build::kEntryHeaderSize >= kFirstRomOffset &&
@@ -103,15 +137,16 @@ bool romHeaderAt(std::string_view image, size_t at) {
 // A ROM whose header is one the build writes and whose length field leads
 // exactly to the next ROM's header or to the image's end: the chain of headers
 // vouches for every byte of its data, so a signature inside it is no ROM.
-bool vouchedFor(std::string_view image, size_t marker) {
+bool vouchedFor(std::string_view image, ImageEnd& end, size_t marker) {
   if (!headerAt(image, marker - build::kEntryHeaderSize)) return false;
   const auto next = nextHeaderByLength(image, marker);
-  return next && (endsTheImage(image, *next) || romHeaderAt(image, *next));
+  return next && (end.at(*next) || romHeaderAt(image, *next));
 }
 
 // Compares each ROM's length field with where the listing found the next ROM
 // (or the image's end), so that a header that lies is pointed out.
-void noteLengthsTheLayoutContradicts(std::string_view image, std::vector<SplitRom>& roms) {
+void noteLengthsTheLayoutContradicts(std::string_view image, ImageEnd& end,
+                                     std::vector<SplitRom>& roms) {
   for (size_t i = 0; i < roms.size(); ++i) {
     SplitRom& r = roms[i];
     if (r.truncated() || *r.statedLength <= 0) continue;  // already told another way
@@ -120,7 +155,7 @@ void noteLengthsTheLayoutContradicts(std::string_view image, std::vector<SplitRo
     if (i + 1 < roms.size()) {
       const size_t nextHeader = static_cast<size_t>(roms[i + 1].offset) - build::kEntryHeaderSize;
       if (byLength != nextHeader) r.lengthByLayout = static_cast<long long>(nextHeader - marker);
-    } else if (!byLength || !endsTheImage(image, *byLength)) {
+    } else if (!byLength || !end.at(*byLength)) {
       r.lengthByLayout = static_cast<long long>(image.size() - marker);
       r.layoutEndsAtImageEnd = true;
     }
@@ -191,6 +226,7 @@ Listing listV7aPlus(std::string_view image) {
   // Every signature from offset 40000 on is a ROM, except one inside data that
   // a ROM's header vouches for (and that has no such header of its own): a
   // header that lies about its length then costs no ROM behind it.
+  ImageEnd end(image);
   size_t vouchedUntil = 0;
   size_t from = 2;
   int passes = 0;
@@ -199,7 +235,7 @@ Listing listV7aPlus(std::string_view image) {
     if (m == npos) break;
     from = m + 2;
     if (m >= kFirstRomOffset) {
-      const bool vouched = vouchedFor(image, m);
+      const bool vouched = vouchedFor(image, end, m);
       if (m >= vouchedUntil || vouched) {
         l.roms.push_back(romAt(image, m));
         if (vouched) vouchedUntil = std::max(vouchedUntil, m + l.roms.back().data.size());
@@ -210,7 +246,7 @@ Listing listV7aPlus(std::string_view image) {
       break;
     }
   }
-  noteLengthsTheLayoutContradicts(image, l.roms);
+  noteLengthsTheLayoutContradicts(image, end, l.roms);
   return l;
 }
 

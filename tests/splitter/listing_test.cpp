@@ -193,6 +193,25 @@ TEST(SplitterNewLayout, AHeaderThatLiesAboutItsLengthCostsNoRomAndIsPointedOut) 
   }
 }
 
+TEST(SplitterNewLayout, EmptyHeadersRunningToTheEndArePaddingNotADisagreement) {
+  const Bytes rom = nesRom(0, false, 16384, 1);
+  const struct {
+    std::string tail;
+    bool noted;
+  } cases[] = {
+      {std::string(48 * 20, '\0'), false},                            // zeros fill the image
+      {std::string(48 * 3, '\0') + std::string(100, '\xFF'), false},  // then the 0xFF padding
+      {std::string(48 * 3, '\0') + "junk", true},
+  };
+  for (const auto& c : cases) {
+    const Listing l =
+        MakeList(test::newLayoutImage(emulatorImage("8"), {built("Only", rom)}, c.tail));
+    ASSERT_EQ(l.roms.size(), 1u);
+    EXPECT_EQ(l.roms[0].data, rom);
+    EXPECT_EQ(!damageNote(l.roms[0]).empty(), c.noted) << damageNote(l.roms[0]);
+  }
+}
+
 TEST(SplitterNewLayout, LengthFieldsAreTrustedOnlyAsFarAsTheFileReaches) {
   const Bytes rom = nesRom(0, false, 16384, 1);
   struct Case {
