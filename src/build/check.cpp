@@ -69,6 +69,11 @@ unsigned long long pastZeros(std::string_view image, unsigned long long at) {
   return at + 4 <= image.size() && at - from <= kHeaderReach ? at : from;
 }
 
+bool walksCleanlyFrom(std::string_view image, unsigned long long at) {
+  const ImageWalk w = walkImage(image, at);
+  return w.clean() && !w.entries.empty();
+}
+
 // The chain of headers by size fields: from the end of the emulator, or from the
 // end of a splash when only that walks cleanly.
 ImageWalk headerChain(std::string_view image, unsigned long long e) {
@@ -149,19 +154,16 @@ ImageCheck checkImage(std::string_view image, unsigned long long emulatorLength,
   return c;
 }
 
-unsigned long long findEmulatorLength(std::string_view image) {
-  auto walksWith = [&](unsigned long long at) {
-    const ImageWalk w = walkImage(image, pastZeros(image, at));
-    return w.clean() && !w.entries.empty();
-  };
-  for (const unsigned long long k : kKnownLengths)
-    if (k < image.size() && (walksWith(k) || walksWith(k + kSplashBytes))) return k;
-  // The first signature whose header starts a chain that ends the image cleanly;
-  // any alignment, so that an image with a misplaced first entry is still read.
+namespace {
+
+// The start of the first chain of headers that ends the image cleanly, less a
+// splash picture in front of it; any alignment, so that an image with a misplaced
+// first entry is still read. The image's size when there is none.
+unsigned long long firstCleanChain(std::string_view image) {
   for (size_t m = image.find("NES"); m != std::string_view::npos; m = image.find("NES", m + 1)) {
     if (m < kMinEmulator + kEntryHeaderSize) continue;
     const unsigned long long h = m - kEntryHeaderSize;
-    if (image[h + kHeaderTitleChars] != '\0' || !walksWith(h)) continue;
+    if (image[h + kHeaderTitleChars] != '\0' || !walksCleanlyFrom(image, h)) continue;
     // Special entries carry no signature; a chain may start with some of them.
     unsigned long long start = h;
     for (bool more = true; more;) {
@@ -184,6 +186,25 @@ unsigned long long findEmulatorLength(std::string_view image) {
     return start;
   }
   return image.size();
+}
+
+}  // namespace
+
+unsigned long long findEmulatorLength(std::string_view image) {
+  // A release length is taken only when its chain holds every entry the first
+  // clean chain of the image holds: with alignment zeros, a release length (or
+  // one plus a splash) can land on the zeros in front of a later entry and would
+  // pass over the ones before it.
+  const unsigned long long scanned = firstCleanChain(image);
+  const size_t most = scanned < image.size() ? headerChain(image, scanned).entries.size() : 0;
+  for (const unsigned long long k : kKnownLengths) {
+    if (k >= image.size()) continue;
+    if (!walksCleanlyFrom(image, pastZeros(image, k)) &&
+        !walksCleanlyFrom(image, pastZeros(image, k + kSplashBytes)))
+      continue;
+    if (headerChain(image, k).entries.size() >= most) return k;
+  }
+  return scanned;
 }
 
 ImageCheck checkImageFile(const std::filesystem::path& image,

@@ -196,6 +196,27 @@ TEST_F(BuildTest, AlignedImagesStartEveryRomsDataOnA256ByteBoundary) {
   }
 }
 
+// A release length plus a splash can land on the alignment zeros in front of a
+// later entry; the emulator's end is where the chain holding every entry starts.
+TEST_F(BuildTest, AlignmentZerosDoNotMisplaceTheEndOfTheEmulator) {
+  writeFile(emulator, patternBytes(51200));
+  add(file("a.nes", nesRom(0, false, 40960, 1)), "A");
+  add(file("b.nes", nesRom(0, false, 24579, 2)), "B");
+  add(file("c.nes", nesRom(1, false, 131072, 3)), "C");
+  auto req = request();
+  req.align = true;
+  ScriptedDialogs ui;
+  ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
+  const Bytes image = ReadWholeFile(dir / "out.gba");
+  // The zeros in front of the first header may as well be the emulator's own.
+  const auto length = build::findEmulatorLength(image);
+  EXPECT_GE(length, 51200u);
+  EXPECT_LE(length, image.find("NES\x1A", 51200) - 48);
+  const ImageCheck c = build::checkImageFile(dir / "out.gba");
+  EXPECT_FALSE(c.splash);
+  EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: listed", "C: listed"}));
+}
+
 TEST_F(BuildTest, AlignmentOffLeavesTheLayoutAsBefore) {
   add(file("a.nes", nesRom(0, false, 16384, 1)), "A");
   add(file("b.nes", nesRom(0, false, 16384, 2)), "B");
