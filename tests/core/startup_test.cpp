@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/startup.h"
@@ -136,6 +138,42 @@ TEST(OptionCache, MissingOptionsCountAsOffAndOverridesAreChecked) {
   EXPECT_EQ(o.get("tsize"), "128");
   EXPECT_FALSE(o.set("nosuch", "1"));
   EXPECT_EQ(o.get("nosuch"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+TEST(Startup, FilesBeyondTheirLimitsAreNamedOnceAndTheStartGoesOn) {
+  test::TempHome home;
+  Session s(home.paths(), 7);
+  const struct {
+    std::filesystem::path file;
+    ReadLimit limit;
+  } big[] = {{home.ini(), kSettingsLimit},
+             {home.programDir() / "crc32cache.ini", kCrcCacheLimit},
+             {home.programDir() / "BigList.txt", kDatabaseLimit},
+             {home.programDir() / "neshacks.txt", kHacksLimit}};
+  for (const auto& b : big) {
+    std::filesystem::create_directories(b.file.parent_path());
+    test::writeFile(b.file, "");
+    std::filesystem::resize_file(b.file, b.limit.bytes + 1);
+  }
+  test::ScriptedDialogs ui;
+  RecordingFrontEnd fe;
+  runStartup(s, ui, fe, "");
+  for (const auto& b : big) {
+    const std::string expected = b.file.string() + ": " + tooLargeReason(b.limit) +
+                                 ". It is left as it is; the program goes on without it.";
+    EXPECT_EQ(std::count(ui.messages().begin(), ui.messages().end(), expected), 1) << expected;
+    EXPECT_EQ(std::filesystem::file_size(b.file), b.limit.bytes + 1);  // never replaced
+  }
+  EXPECT_EQ(ui.messages().size(), 4u);  // nothing else went wrong: defaults in their place
+  EXPECT_EQ(s.roms.slotCount(), 501);
+  EXPECT_TRUE(s.bigList.empty());
+  EXPECT_EQ(fe.calls.back(), "closeLoading");
 }
 
 }  // namespace
