@@ -14,6 +14,9 @@
 
 namespace quarvel {
 
+// Bytes of a record whose texts are all empty: the most records a file can hold per byte.
+constexpr size_t kSmallestDatabaseRecord = 8 + 2 + 2 + 2 + 4 + 2 + 1 + 2;
+
 struct BigListEntry {
   FixedText<8> Crc;  // lower-case hexadecimal digits, the sort key
   Bytes GoodName;

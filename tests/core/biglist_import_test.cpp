@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "support/fixtures.h"
+#include "support/memory.h"
 
 namespace quarvel {
 namespace {
@@ -107,6 +108,35 @@ TEST(BigListImport, LogiqxDatUsesGameNameAndRomStatus) {
   EXPECT_EQ(entries[2].GoodCodes, "(U) [T+Fre] [!]");
 }
 
+TEST(BigListImport, ReadsOneRecordAtATimeWhateverTheMarkupAround) {
+  // Declaration, document type with an internal subset, comments and CDATA holding
+  // markup characters, a Latin-1 name: each record is parsed on its own.
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+      "<!DOCTYPE datafile [<!ELEMENT datafile ANY> <!-- ] > -->]>\n"
+      "<datafile><!-- <game name=\"No\"> -->\n"
+      "  <header><name>x > y</name></header>\n"
+      "  <game name=\"Caf\xE9 (U) [!]\"><rom name=\"a.nes\" crc=\"0000000A\"/></game>\n"
+      "  <![CDATA[<game name=\"No\"><rom crc=\"0000000B\"/></game>]]>\n"
+      "  <machine name='M &amp; N (J)'><rom crc='0000000C' status='baddump'/></machine>\n"
+      "</datafile>\n";
+  const auto m = byCrc(importDumpDatabase(xml));
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m.at("0000000a").GoodName, "Caf\xE9");
+  EXPECT_EQ(m.at("0000000c").GoodName, "M & N");
+  EXPECT_EQ(m.at("0000000c").GoodCodes, "(J) [b]");
+}
+
+TEST(BigListImport, MemoryStaysNearTheFileSizeForAnyMarkup) {
+  if (!test::kPeaksMeasurable) GTEST_SKIP() << "memory peaks are not measurable in this build";
+  // The smallest elements cost a tree node each, many times their text: never all at once.
+  std::string xml = "<hashfile>";
+  for (int i = 0; i < 2'000'000; ++i) xml += "<a/>";
+  xml += "</hashfile>";
+  const long long grew = test::peakGrowth([&] { EXPECT_TRUE(importDumpDatabase(xml).empty()); });
+  EXPECT_LT(grew, static_cast<long long>(xml.size()));
+}
+
 TEST(BigListImport, RefusesWhatIsNotADumpDatabase) {
   const struct {
     const char* input;
@@ -116,6 +146,8 @@ TEST(BigListImport, RefusesWhatIsNotADumpDatabase) {
       {"CRC32 name\nd445f698 Super Mario Bros.\n", "not an XML file"},
       {"<hashfile><hash crc32=\"00000001\" name=\"A\"></hashfile>", "not an XML file"},
       {"<html><body>hello</body></html>", "<html>"},
+      {"<datafile><game name=\"A\"><rom crc=\"00000001\"/></game>", "does not end"},
+      {"<datafile><game name=\"A", "does not end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
