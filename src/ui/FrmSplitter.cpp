@@ -29,6 +29,9 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
 
   Frame1 = frame(this, "Frame1", QStringLiteral("What's inside"), {8, 60, 344, 236});
   List1 = place<QListWidget>(Frame1, "List1", {8, 20, 328, 176});
+  // The warning mark of a doubtful ROM keeps to the height of a line of text.
+  const int mark = List1->fontMetrics().height();
+  List1->setIconSize(QSize(mark, mark));
   Command5 = button(Frame1, "Command5", QStringLiteral("Select All"), {8, 202, 100, 24});
   Command2 = button(Frame1, "Command2", QStringLiteral("Extract Selected"), {216, 202, 120, 24});
   Command3 = button(this, "Command3", QStringLiteral("Done"), {252, 304, 100, 24});

@@ -96,6 +96,25 @@ TEST_F(SplitterWindowTest, MakeListThenExtractTheCheckedRoms) {
   for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
 }
 
+TEST_F(SplitterWindowTest, ARomWhoseHeaderLiesAboutItsLengthIsMarkedInTheList) {
+  NewEntry lying = built("Beta", roms[1]);
+  lying.header =
+      rawHeader(std::string("Beta") + std::string(28, '\0'), int32_t(roms[1].size()) + 512);
+  writeFile(image, newLayoutImage(emulatorImage("8"),
+                                  {built("Alpha", roms[0]), lying, built("Gamma", roms[2])}));
+  open(image.string());
+  click("Command8");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  auto* list = get<QListWidget>("List1");
+  for (int i = 0; i < list->count(); ++i) {
+    EXPECT_EQ(list->item(i)->icon().isNull(), i != 1) << i;
+    EXPECT_EQ(list->item(i)->toolTip().isEmpty(), i != 1) << i;
+  }
+  EXPECT_EQ(list->item(1)->toolTip().toStdString(),
+            "its header states a length of 16912 bytes, but the next ROM's header stands 16400 "
+            "bytes after its start");
+}
+
 TEST_F(SplitterWindowTest, MakeListWithoutAnImageBrowsesFirst) {
   open("");
   click("Command8");  // cancelled: nothing happens
