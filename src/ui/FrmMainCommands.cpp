@@ -15,7 +15,8 @@ void FrmMain::setBusy(int delta) {
   if (was == now) return;
   for (QWidget* w :
        std::initializer_list<QWidget*>{List1, File1, Command1, Command3, Command4, Command5,
-                                       romOptionsPage_, Command7, Command15, Command22})
+                                       romOptionsPage_, Command7, Command15, Command22,
+                                       cmdGameGenie})
     w->setEnabled(!now);
   for (QAction* a :
        {m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
