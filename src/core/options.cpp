@@ -25,6 +25,7 @@ const Member kMembers[] = {
     {"cGNCode", &OptionCache::cGNCode, nullptr},
     {"cPBad", &OptionCache::cPBad, nullptr},
     {"cPad", &OptionCache::cPad, nullptr},
+    {"cPreview", &OptionCache::cPreview, nullptr},
     {"cNumPreFix", &OptionCache::cNumPreFix, nullptr},
     {"cAlign", &OptionCache::cAlign, nullptr},
     {"cBlankSav", &OptionCache::cBlankSav, nullptr},

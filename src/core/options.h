@@ -15,6 +15,8 @@ struct OptionCache {
       cPal = 0, cGNName = 0, cGNCode = 0, cPBad = 0, cPad = 0, cNumPreFix = 0;
   // Build: ROM data aligned to 256 bytes; a blank .sav made beside the image.
   int cAlign = 0, cBlankSav = 0;
+  // Open the preview window on the image after every successful build.
+  int cPreview = 0;
   // Where the small-ROM mark goes: 0 before the title, 1 after it, 2 as the last characters.
   int oMark = 1;
   // Text options as stored; in tMark and tNumSep a space may be held as code 255.

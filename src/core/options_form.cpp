@@ -22,7 +22,7 @@ const std::vector<std::string>& optionWriteOrder() {
       "cAFol", "cErrorMSG", "cDub", "cGNName", "cGNCode", "cNumPreFix", "cPBad", "cPad", "tNumSep",
       "oMark", "tMark",
       // Options that came later, after the designed ones.
-      "cAlign", "cBlankSav"};
+      "cAlign", "cBlankSav", "cPreview"};
   return order;
 }
 

@@ -60,7 +60,7 @@ namespace {
 void readCachedOptions(Session& s) {
   for (const char* key :
        {"cEmu", "cGNName", "cGNCode", "tEmu", "tsize", "cWarn", "cFlash", "tFlash", "cAFol", "cDub",
-        "cPal", "cPBad", "cPad", "cNumPreFix", "tArgu1", "tArgu2", "cMapper"})
+        "cPal", "cPBad", "cPad", "cNumPreFix", "tArgu1", "tArgu2", "cMapper", "cPreview"})
     s.options.read(s.paths.quarvelIni(), key);
 }
 

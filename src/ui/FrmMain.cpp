@@ -122,6 +122,7 @@ void FrmMain::buildMenus() {
   m_seperator = action(pogo, "m_seperator", QStringLiteral("ROM Separator"));
   m_extrenamer = action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer"));
   QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"), ToolTips::Shown);
+  m_preview = action(m_tools, "m_preview", QStringLiteral("&Preview Image..."));
   m_runemu = action(qrun, "m_runemu", QStringLiteral("Run Emulator"));
   m_runflash = action(qrun, "m_runflash", QStringLiteral("Run Flashing Program"));
 

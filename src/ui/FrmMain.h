@@ -158,6 +158,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onBuildPogo();
   void showSeperator();
   void showExtRenamer();
+  // "&Preview Image...": an image chosen in a file dialog, in the preview window.
+  void onPreviewImage();
 
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.
@@ -199,6 +201,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QAction* m_extrenamer = nullptr;
   QAction* m_runemu = nullptr;
   QAction* m_runflash = nullptr;
+  QAction* m_preview = nullptr;
   QAction* m_runrenamingscript = nullptr;
   QAction* m_runscript = nullptr;
   QPointer<QWidget> scriptEditor_;  // the renaming script editor while it is open

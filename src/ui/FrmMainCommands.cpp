@@ -3,6 +3,7 @@
 #include "build/build.h"
 #include "romlist/project.h"
 #include "ui/FrmMain.h"
+#include "ui/FrmPreview.h"
 #include "ui/ProgressRelay.h"
 #include "ui/QtDialogs.h"
 
@@ -58,8 +59,12 @@ void FrmMain::onBuild() {
   request.align = s_.options.cAlign != 0;
   request.blankSav = s_.options.cBlankSav != 0;
   pStatus->setValue(0);
-  build::buildCommand(s_, relay, request);
+  const auto built = build::buildCommand(s_, relay, request);
   pStatus->hide();
+  if (!built || !built->written) return;
+  // The Tools menu's preview starts at the image last built.
+  WriteINI(s_.paths.selvaneIni(), preview::kPreviewSection, "image", built->target.native());
+  if (s_.options.cPreview != 0) FrmPreview::showImage(s_, ui_, built->target, this);
 }
 
 }  // namespace quarvel::ui

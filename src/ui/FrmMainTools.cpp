@@ -6,6 +6,7 @@
 #include "build/pogones.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmMain.h"
+#include "ui/FrmPreview.h"
 #include "ui/FrmRenamer.h"
 #include "ui/FrmSeperator.h"
 #include "ui/ProgressRelay.h"
@@ -42,6 +43,22 @@ void FrmMain::connectTools() {
   });
   connect(m_buildpogones, &QAction::triggered, this,
           [this] { guarded([this] { onBuildPogo(); }); });
+  connect(m_preview, &QAction::triggered, this, [this] { guarded([this] { onPreviewImage(); }); });
+}
+
+void FrmMain::onPreviewImage() {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Open;
+  request.title = "Preview Image";
+  request.filter = "GBA images (*.gba)|*.gba|All files (*)|*";
+  // The dialog starts at the image last built (or previewed).
+  const std::filesystem::path last =
+      ReadINI(s_.paths.selvaneIni(), preview::kPreviewSection, "image");
+  if (!last.empty()) {
+    request.initialDir = last.parent_path();
+    request.initialFile = last;
+  }
+  if (const auto image = ui_.chooseFile(request)) FrmPreview::showImage(s_, ui_, *image, this);
 }
 
 void FrmMain::onToolsMenu() {

@@ -118,6 +118,8 @@ void FrmOptions::buildControls() {
                                QStringLiteral("Align ROM data to 256 bytes (faster on PocketNES)"));
   cBlankSav =
       withText<QCheckBox>(this, "cBlankSav", QStringLiteral("Make a blank .sav beside the image"));
+  cPreview =
+      withText<QCheckBox>(this, "cPreview", QStringLiteral("Preview the image after building"));
   auto* left = new QVBoxLayout;
   left->addLayout(programs);
   left->addSpacing(4);
@@ -126,6 +128,7 @@ void FrmOptions::buildControls() {
   left->addWidget(cPad);
   left->addWidget(cAlign);
   left->addWidget(cBlankSav);
+  left->addWidget(cPreview);
   left->setSpacing(2);
   left->addStretch();
 
@@ -218,11 +221,12 @@ void FrmOptions::buildControls() {
   all->addSpacing(4);
   all->addLayout(buttons);
 
-  checks_ = {{"cEmu", cEmu},       {"cWarn", cWarn},     {"cFlash", cFlash},
-             {"cMapper", cMapper}, {"cAFol", cAFol},     {"cErrorMSG", cErrorMSG},
-             {"cDub", cDub},       {"cPal", cPal},       {"cNumPreFix", cNumPreFix},
-             {"cGNName", cGNName}, {"cGNCode", cGNCode}, {"cPBad", cPBad},
-             {"cPad", cPad},       {"cAlign", cAlign},   {"cBlankSav", cBlankSav}};
+  checks_ = {{"cEmu", cEmu},       {"cWarn", cWarn},      {"cFlash", cFlash},
+             {"cMapper", cMapper}, {"cAFol", cAFol},      {"cErrorMSG", cErrorMSG},
+             {"cDub", cDub},       {"cPal", cPal},        {"cNumPreFix", cNumPreFix},
+             {"cGNName", cGNName}, {"cGNCode", cGNCode},  {"cPBad", cPBad},
+             {"cPad", cPad},       {"cAlign", cAlign},    {"cBlankSav", cBlankSav},
+             {"cPreview", cPreview}};
 
   connect(cEmu, &QCheckBox::toggled, this, [this] { shade(cEmu, {tEmu, tArgu1}); });
   connect(cFlash, &QCheckBox::toggled, this, [this] { shade(cFlash, {tFlash, tArgu2}); });

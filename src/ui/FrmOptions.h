@@ -66,6 +66,7 @@ class FrmOptions : public QDialog {
   QCheckBox* cPad = nullptr;
   QCheckBox* cAlign = nullptr;
   QCheckBox* cBlankSav = nullptr;
+  QCheckBox* cPreview = nullptr;
   QGroupBox* Frame4 = nullptr;
   QCheckBox* cAFol = nullptr;
   QCheckBox* cDub = nullptr;

@@ -76,7 +76,7 @@ TEST(OptionsForm, DoneOnAFreshSystemWritesEveryKeyInOrder) {
             "[options]\ntMark=\xFF*\ntNumSep=.\xFF\n"
             "cEmu=0\ncPal=0\ntEmu=\ntsize=\ncWarn=0\ntFlash=\ncFlash=0\ntArgu1=\ntArgu2=\n"
             "cMapper=0\ncAFol=0\ncErrorMSG=0\ncDub=0\ncGNName=0\ncGNCode=0\ncNumPreFix=0\n"
-            "cPBad=0\ncPad=0\noMark=1\ncAlign=0\ncBlankSav=0\n");
+            "cPBad=0\ncPad=0\noMark=1\ncAlign=0\ncBlankSav=0\ncPreview=0\n");
 }
 
 TEST(OptionsForm, SavingRefreshesTheCacheWithPlainSpaces) {

@@ -87,6 +87,7 @@ const Value kEveryControl[] = {
     {"cWarn", "1", "1"},
     {"cErrorMSG", "1", "1"},
     {"cPad", "1", "1"},
+    {"cPreview", "1", "1"},
     {"cAFol", "1", "1"},
     {"cDub", "1", "1"},
     {"cPal", "1", "1"},
@@ -143,8 +144,8 @@ TEST_F(OptionsDialog, DoneWritesEveryControlAndRefreshesTheCache) {
   const OptionCache& o = session.options;
   EXPECT_EQ(o.cEmu + o.cFlash + o.cWarn + o.cErrorMSG + o.cPad + o.cAFol + o.cDub + o.cPal +
                 o.cGNName + o.cGNCode + o.cPBad + o.cNumPreFix + o.cMapper + o.cAlign +
-                o.cBlankSav,
-            15);
+                o.cBlankSav + o.cPreview,
+            16);
   EXPECT_EQ(o.oMark, 2);
   EXPECT_EQ(o.tEmu, "/opt/My Emu/fceux");
   EXPECT_EQ(o.tArgu2, "--write $f");

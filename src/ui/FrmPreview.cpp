@@ -1,0 +1,305 @@
+#include "ui/FrmPreview.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/files.h"
+#include "core/ini.h"
+#include "preview/frame.h"
+#include "preview/mgba/runner_mgba.h"
+#include "ui/QtDialogs.h"
+#include "ui/WidgetKit.h"
+
+namespace quarvel::ui {
+namespace fs = std::filesystem;
+using namespace quarvel::preview;
+
+namespace {
+
+constexpr int kDefaultScale = 2;
+
+// The portable name of a pressed key, as the key map stores it; the keypad's
+// Enter counts as Return.
+std::string keyText(const QKeyEvent* e) {
+  const int key = e->key() == Qt::Key_Enter ? Qt::Key_Return : e->key();
+  return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+}
+
+QString shownKey(const std::string& portable) {
+  return QKeySequence::fromString(qs(portable), QKeySequence::PortableText)
+      .toString(QKeySequence::NativeText);
+}
+
+QString buttonCaption(GbaKey k) {
+  static const char* const captions[kKeyCount] = {"A",    "B",  "Select", "Start", "Right",
+                                                  "Left", "Up", "Down",   "R",     "L"};
+  return QString::fromLatin1(captions[k]);
+}
+
+}  // namespace
+
+FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& image,
+                       QWidget* owner, OpenRunnerFunction open)
+    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs), image_(image) {
+  setUpToolWindow(this, owner, "FrmPreview",
+                  QStringLiteral("Preview - ") + fromPath(image.filename()));
+  run_ = (open ? open : &openMgbaRunner)(image, saveFileFor(image));
+  keys_ = KeyMap::load(s_.paths.selvaneIni());
+  buildControls();
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+  showFrame();
+  clock_.start();
+  pacer_.start(clock_.nsecsElapsed());
+  schedule();
+}
+
+FrmPreview::~FrmPreview() = default;
+
+FrmPreview* FrmPreview::showImage(Session& session, UserDialogs& dialogs, const fs::path& image,
+                                  QWidget* owner) {
+  // One preview at a time: the earlier one closes first, keeping its save if asked.
+  if (auto* earlier =
+          owner->findChild<FrmPreview*>(QStringLiteral("FrmPreview"), Qt::FindDirectChildrenOnly)) {
+    if (!earlier->close()) return nullptr;
+  }
+  FrmPreview* w = nullptr;
+  try {
+    w = new FrmPreview(session, dialogs, image, owner);
+  } catch (const std::exception& e) {
+    dialogs.message(std::string("The image cannot be previewed: ") + e.what());
+    return nullptr;
+  }
+  WriteINI(session.paths.selvaneIni(), kPreviewSection, "image", image.native());
+  w->show();
+  w->raise();
+  w->activateWindow();
+  w->setFocus();
+  return w;
+}
+
+void FrmPreview::buildControls() {
+  // The keyboard plays the GBA: no control takes the focus from the window.
+  setFocusPolicy(Qt::StrongFocus);
+  picScreen = named<QLabel>(this, "picScreen");
+  picScreen->setAlignment(Qt::AlignCenter);
+
+  tblKeys = named<QTableWidget>(this, "tblKeys");
+  tblKeys->setColumnCount(2);
+  tblKeys->setRowCount(kKeyCount);
+  tblKeys->setHorizontalHeaderLabels({QStringLiteral("GBA"), QStringLiteral("Keyboard")});
+  tblKeys->verticalHeader()->hide();
+  tblKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tblKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblKeys->setSelectionMode(QAbstractItemView::SingleSelection);
+  tblKeys->horizontalHeader()->setStretchLastSection(true);
+  tblKeys->verticalHeader()->setDefaultSectionSize(18);
+  tblKeys->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tblKeys->setColumnWidth(0, 64);
+  tblKeys->setFixedWidth(200);
+  fillKeyTable();
+  tblKeys->selectRow(0);
+  cmdChangeKey = withText<QPushButton>(this, "cmdChangeKey", QStringLiteral("Change Key..."));
+
+  cboScale = named<QComboBox>(this, "cboScale");
+  for (int s = 1; s <= 4; ++s) cboScale->addItem(QStringLiteral("%1x").arg(s));
+  long long stored = 0;
+  parseInt(ReadINI(s_.paths.selvaneIni(), kPreviewSection, "scale"), stored);
+  cboScale->setCurrentIndex(stored >= 1 && stored <= 4 ? static_cast<int>(stored) - 1
+                                                       : kDefaultScale - 1);
+  cmdPause = withText<QPushButton>(this, "cmdPause", QStringLiteral("Pause"));
+  cmdReset = withText<QPushButton>(this, "cmdReset", QStringLiteral("Reset"));
+  cmdShot = withText<QPushButton>(this, "cmdShot", QStringLiteral("Screenshot"));
+  chkKeepSave = withText<QCheckBox>(this, "chkKeepSave", QStringLiteral("Keep save"));
+  chkKeepSave->setToolTip(QStringLiteral("On closing, write this run's save to ") +
+                          fromPath(run_->savePath()));
+  cmdClose = withText<QPushButton>(this, "cmdClose", QStringLiteral("Close"));
+  lblStatus = named<QLabel>(this, "lblStatus");
+  lblStatus->setText(QStringLiteral("Save: a copy of ") + fromPath(run_->savePath().filename()) +
+                     QStringLiteral(", kept only with \"Keep save\""));
+  for (QWidget* w : std::initializer_list<QWidget*>{tblKeys, cmdChangeKey, cboScale, cmdPause,
+                                                    cmdReset, cmdShot, chkKeepSave, cmdClose})
+    w->setFocusPolicy(Qt::NoFocus);
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(tblKeys, 1);
+  side->addWidget(cmdChangeKey);
+  auto* top = new QHBoxLayout;
+  top->addWidget(picScreen, 0, Qt::AlignTop);
+  top->addLayout(side);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cboScale);
+  buttons->addWidget(cmdPause);
+  buttons->addWidget(cmdReset);
+  buttons->addWidget(cmdShot);
+  buttons->addWidget(chkKeepSave);
+  buttons->addStretch();
+  buttons->addWidget(cmdClose);
+  auto* all = new QVBoxLayout(this);
+  all->setContentsMargins(8, 8, 8, 8);
+  all->addLayout(top);
+  all->addLayout(buttons);
+  all->addWidget(lblStatus);
+  // The window follows the screen's scale.
+  all->setSizeConstraint(QLayout::SetFixedSize);
+  onScale();
+
+  connect(cboScale, &QComboBox::currentIndexChanged, this, [this] {
+    onScale();
+    WriteINI(s_.paths.selvaneIni(), kPreviewSection, "scale", std::to_string(scale()));
+  });
+  connect(cmdPause, &QPushButton::clicked, this, [this] { onPause(); });
+  connect(cmdReset, &QPushButton::clicked, this, [this] { onReset(); });
+  connect(cmdShot, &QPushButton::clicked, this, [this] { onScreenshot(); });
+  connect(cmdChangeKey, &QPushButton::clicked, this, [this] { onChangeKey(); });
+  connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FrmPreview::fillKeyTable() {
+  for (int k = 0; k < kKeyCount; ++k) {
+    tblKeys->setItem(k, 0, new QTableWidgetItem(buttonCaption(static_cast<GbaKey>(k))));
+    tblKeys->setItem(k, 1, new QTableWidgetItem(shownKey(keys_.keyboard[static_cast<size_t>(k)])));
+  }
+}
+
+int FrmPreview::scale() const { return cboScale->currentIndex() + 1; }
+
+void FrmPreview::onScale() {
+  picScreen->setFixedSize(kScreenWidth * scale(), kScreenHeight * scale());
+  showFrame();
+}
+
+void FrmPreview::tick() {
+  if (paused_) return;
+  const int due = pacer_.framesDue(clock_.nsecsElapsed());
+  for (int i = 0; i < due; ++i) run_->runFrame(held_);
+  if (due > 0) showFrame();
+  schedule();
+}
+
+void FrmPreview::schedule() {
+  // Woken at the millisecond after the next frame falls due; the pacer counts
+  // from the start, so the rounding never adds up.
+  const int64_t ns = pacer_.nanosUntilNext(clock_.nsecsElapsed());
+  timer_.start(static_cast<int>(std::ceil(static_cast<double>(ns) / 1e6)));
+}
+
+void FrmPreview::showFrame() {
+  const Frame& f = run_->frame();
+  const QImage screen(f.rgb.data(), f.width, f.height, f.width * 3, QImage::Format_RGB888);
+  // Sharp pixels: each GBA pixel becomes a square of scale x scale.
+  picScreen->setPixmap(QPixmap::fromImage(screen.scaled(
+      f.width * scale(), f.height * scale(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void FrmPreview::onPause() {
+  paused_ = !paused_;
+  cmdPause->setText(paused_ ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+  if (paused_) {
+    timer_.stop();
+    return;
+  }
+  pacer_.start(clock_.nsecsElapsed());
+  schedule();
+}
+
+void FrmPreview::onReset() {
+  run_->reset();
+  showFrame();
+}
+
+void FrmPreview::onScreenshot() {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Save;
+  request.title = "Save Screenshot";
+  request.filter = "PNG pictures (*.png)|*.png";
+  request.initialDir = image_.parent_path();
+  request.initialFile = image_.stem().native() + "-" + std::to_string(run_->framesRun()) + ".png";
+  // The picture of the moment the button was pressed, even if the dialog takes a while.
+  const std::string png = encodePng(run_->frame());
+  auto chosen = ui_.chooseFile(request);
+  if (!chosen) return;
+  if (!chosen->has_extension()) chosen->replace_extension(".png");
+  try {
+    WriteWholeFile(*chosen, png);
+  } catch (const FileError& e) {
+    ui_.message(std::string("The screenshot could not be saved: ") + e.what());
+  }
+}
+
+void FrmPreview::onChangeKey() {
+  const int row = tblKeys->currentRow();
+  if (row < 0) return;
+  capturing_ = static_cast<GbaKey>(row);
+  lblStatus->setText(QStringLiteral("Press the key for ") + buttonCaption(*capturing_) +
+                     QStringLiteral(" (Esc: keep the old one)"));
+  setFocus();
+}
+
+void FrmPreview::keyPressEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  if (capturing_) {
+    const GbaKey button = *capturing_;
+    capturing_.reset();
+    if (e->key() != Qt::Key_Escape) {
+      keys_.assign(button, keyText(e), s_.paths.selvaneIni());
+      fillKeyTable();
+    }
+    lblStatus->setText(QStringLiteral("Keyboard key of ") + buttonCaption(button) +
+                       QStringLiteral(": ") +
+                       shownKey(keys_.keyboard[static_cast<size_t>(button)]));
+    return;
+  }
+  if (const auto button = keys_.buttonFor(keyText(e))) {
+    held_ |= keyBit(*button);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void FrmPreview::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  if (const auto button = keys_.buttonFor(keyText(e))) {
+    held_ &= static_cast<KeyWord>(~keyBit(*button));
+    return;
+  }
+  QWidget::keyReleaseEvent(e);
+}
+
+void FrmPreview::releaseAll() { held_ = 0; }
+
+void FrmPreview::focusOutEvent(QFocusEvent* e) {
+  // A key let go in another window would otherwise stay held here.
+  releaseAll();
+  QWidget::focusOutEvent(e);
+}
+
+void FrmPreview::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) releaseAll();
+  QWidget::changeEvent(e);
+}
+
+void FrmPreview::closeEvent(QCloseEvent* e) {
+  if (chkKeepSave->isChecked()) {
+    try {
+      run_->keepSave();
+    } catch (const FileError& ex) {
+      // The old save file is as it was; the window stays, so the run's save is not lost.
+      ui_.message(std::string("The save could not be kept: ") + ex.what());
+      e->ignore();
+      return;
+    }
+  }
+  timer_.stop();
+  e->accept();
+}
+
+}  // namespace quarvel::ui

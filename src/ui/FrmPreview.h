@@ -1,0 +1,91 @@
+// The preview window: a GBA image running in the built-in emulator at the
+// GBA's frame rate, shown at a whole-number scale, played from the keyboard.
+// The run works on a copy of the image's save file; "Keep save" ticked when
+// the window closes puts the run's save in its place.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "core/dialogs.h"
+#include "core/session.h"
+#include "preview/key_map.h"
+#include "preview/pacer.h"
+#include "preview/runner.h"
+
+namespace quarvel::ui {
+
+class FrmPreview : public QWidget {
+  Q_OBJECT
+ public:
+  // Opens `image` (throws PreviewError or FileError when it cannot run) and
+  // starts it. `open` is the emulator to run it in.
+  FrmPreview(Session& session, UserDialogs& dialogs, const std::filesystem::path& image,
+             QWidget* owner, preview::OpenRunnerFunction open = nullptr);
+  ~FrmPreview() override;
+
+  // Opens the one preview window on `image`, closing an earlier one first;
+  // a failure is shown through `dialogs`. Returns the window, or null.
+  static FrmPreview* showImage(Session& session, UserDialogs& dialogs,
+                               const std::filesystem::path& image, QWidget* owner);
+
+  preview::KeyWord heldKeys() const { return held_; }
+  bool paused() const { return paused_; }
+  const preview::Runner& runner() const { return *run_; }
+  // The screen's scale, 1 to 4.
+  int scale() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void buildControls();
+  void fillKeyTable();
+  void tick();
+  void schedule();
+  void showFrame();
+  void onPause();
+  void onReset();
+  void onScreenshot();
+  void onScale();
+  void onChangeKey();
+  void releaseAll();
+
+  Session& s_;
+  UserDialogs& ui_;
+  std::filesystem::path image_;
+  std::unique_ptr<preview::Runner> run_;
+  preview::KeyMap keys_;
+  preview::FramePacer pacer_;
+  QElapsedTimer clock_;
+  QTimer timer_;
+  preview::KeyWord held_ = 0;
+  bool paused_ = false;
+  std::optional<preview::GbaKey> capturing_;  // "Change Key...": the button waiting for a key
+
+  QLabel* picScreen = nullptr;
+  QComboBox* cboScale = nullptr;
+  QPushButton* cmdPause = nullptr;
+  QPushButton* cmdReset = nullptr;
+  QPushButton* cmdShot = nullptr;
+  QPushButton* cmdClose = nullptr;
+  QCheckBox* chkKeepSave = nullptr;
+  QTableWidget* tblKeys = nullptr;
+  QPushButton* cmdChangeKey = nullptr;
+  QLabel* lblStatus = nullptr;
+};
+
+}  // namespace quarvel::ui
