@@ -102,6 +102,17 @@ TEST_F(MgbaRunnerTest, RefusesWhatIsNoGbaImage) {
   EXPECT_FALSE(fs::exists(save));
 }
 
+TEST_F(MgbaRunnerTest, NoiseBehindAValidStartRunsWithoutHarm) {
+  // Seed 3 crashed the core when it was given the image in memory.
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const fs::path noise = home.root() / ("noise" + std::to_string(seed) + ".gba");
+    test::writeFile(noise, test::noiseImage(seed));
+    auto run = openMgbaRunner(noise, saveFileFor(noise));
+    hold(*run, keyBit(Start), 30);
+    EXPECT_EQ(run->frame().rgb.size(), 240u * 160u * 3u) << seed;
+  }
+}
+
 TEST(SaveCopy, WorksOnATemporaryCopyThatGoesWithIt) {
   test::TempHome home;
   const fs::path user = home.root() / "game.sav";

@@ -1,5 +1,6 @@
 #include "support/gba_program.h"
 
+#include <random>
 #include <vector>
 
 #include "core/bytes.h"
@@ -68,6 +69,16 @@ std::string gbaProgram(bool draws) {
 std::filesystem::path writeGbaProgram(const std::filesystem::path& p, bool draws) {
   writeFile(p, gbaProgram(draws));
   return p;
+}
+
+std::string noiseImage(uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string rom(256 * 1024, '\0');
+  for (char& c : rom) c = static_cast<char>(random() & 0xFF);
+  const std::string start = gbaProgram().substr(0, 4);
+  rom.replace(0, 4, start);
+  rom[0xB2] = static_cast<char>(0x96);
+  return rom;
 }
 
 uint32_t upperColour(preview::KeyWord keys) { return rgb(static_cast<uint16_t>(0x7C00 | keys)); }

@@ -17,6 +17,10 @@ namespace quarvel::test {
 std::string gbaProgram(bool draws = true);
 std::filesystem::path writeGbaProgram(const std::filesystem::path& p, bool draws = true);
 
+// 256 KiB of noise from `seed` behind a valid start: what a damaged or foreign
+// image gives the emulator.
+std::string noiseImage(uint32_t seed);
+
 // The colour the upper half shows while `keys` are held, and the lower half's,
 // as 0xRRGGBB after the core widens the GBA's 5-bit channels.
 uint32_t upperColour(preview::KeyWord keys);

@@ -1,6 +1,7 @@
 #include "preview/mgba/runner_mgba.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 // The library's build flags first: they decide the layout of its structures.
 #include <mgba/flags.h>
@@ -14,7 +15,9 @@
 #include <mgba-util/vfs.h>
 // clang-format on
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/files.h"
@@ -39,6 +42,41 @@ void silenceLibrary() {
   (void)done;
 }
 
+// A private copy of the image in the temporary folder, which the core maps
+// read-only: the user's file may be rebuilt or deleted while the preview runs.
+// The core is given a file rather than a copy in memory: with some images
+// (about one random image in six) libmgba 0.10 reads past the end of a ROM it
+// was given in memory and crashes, but never with a file.
+class ImageCopy {
+ public:
+  explicit ImageCopy(std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string name = (dir / "quarvel-preview-XXXXXX.gba").string();
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) throw FileError(name, std::strerror(errno));
+    ::close(fd);
+    path_ = name;
+    try {
+      WriteWholeFile(path_, bytes);
+    } catch (...) {
+      std::filesystem::remove(path_, ec);
+      throw;
+    }
+  }
+  ~ImageCopy() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  ImageCopy(const ImageCopy&) = delete;
+  ImageCopy& operator=(const ImageCopy&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 struct CoreDeleter {
   void operator()(mCore* core) const {
     mCoreConfigDeinit(&core->config);
@@ -55,12 +93,13 @@ class MgbaRunner : public Runner {
     if (length > kMaxImageLength)
       throw PreviewError(image.string() + " is larger than a GBA cartridge (32 MiB)");
     const Bytes rom = ReadWholeFile(image);
-    // The core keeps its own copy of the image, so the file may change meanwhile.
-    VFile* romFile = VFileMemChunk(rom.data(), rom.size());
-    if (!romFile || !GBAIsROM(romFile)) {
-      if (romFile) romFile->close(romFile);
-      throw PreviewError(image.string() + " is not a GBA image");
-    }
+    VFile* probe = VFileFromConstMemory(rom.data(), rom.size());
+    const bool isRom = probe && GBAIsROM(probe);
+    if (probe) probe->close(probe);
+    if (!isRom) throw PreviewError(image.string() + " is not a GBA image");
+    image_ = std::make_unique<ImageCopy>(rom);
+    VFile* romFile = VFileOpen(image_->path().c_str(), O_RDONLY);
+    if (!romFile) throw PreviewError("the copy of the image could not be opened");
     mCore* core = GBACoreCreate();
     if (!core || !core->init(core)) {
       romFile->close(romFile);
@@ -134,7 +173,8 @@ class MgbaRunner : public Runner {
     }
   }
 
-  SaveCopy save_;  // outlives the core, which writes into its file
+  SaveCopy save_;                     // outlives the core, which writes into its file
+  std::unique_ptr<ImageCopy> image_;  // outlives the core, which maps it
   std::unique_ptr<mCore, CoreDeleter> core_;
   std::vector<color_t> pixels_;
   Frame frame_;
