@@ -35,7 +35,8 @@ TEST_F(OptionsCommands, ListShowsEveryOptionQuotedWithTheMarkSpaces) {
   EXPECT_EQ(r.out,
             "BuffSize=\"20\"\nBankSize=\"\"\ncEmu=\"1\"\ncFlash=\"\"\ncWarn=\"\"\ncMapper=\"\"\n"
             "cAFol=\"\"\ncErrorMSG=\"\"\ncDub=\"\"\ncPal=\"\"\ncGNName=\"\"\ncGNCode=\"\"\n"
-            "cPBad=\"\"\ncPad=\"\"\ncNumPreFix=\"\"\ncAlign=\"\"\ncBlankSav=\"\"\noMark=\"\"\n"
+            "cPBad=\"\"\ncPad=\"\"\ncNumPreFix=\"\"\ncAlign=\"\"\ncBlankSav=\"\"\ncPreview=\"\"\n"
+            "oMark=\"\"\n"
             "tEmu=\"/my \\\"emu\\\"\\\\run\"\ntArgu1=\"a\\x01z\"\ntFlash=\"\"\ntArgu2=\"\"\n"
             "tsize=\"\"\ntNumSep=\". \"\ntMark=\" *\"\nMyOwnKey=\"kept\"\n");
 }
