@@ -1,5 +1,9 @@
 #include "core/ini.h"
 
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
 #include <unordered_set>
 
 #include "core/files.h"
@@ -131,15 +135,60 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
   lines_.insert(lines_.begin() + long(at), std::move(kv));
 }
 
+namespace {
+
+// Settings are read key by key (a start or a build reads some thirty keys); one
+// parse serves them all while the file stays the same file with the same size and
+// modification time. Our own writes rename a new file into place, so they are
+// always seen; so is an editor's, which changes the time.
+struct ParsedIni {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  IniDocument doc;
+};
+
+bool sameFile(const ParsedIni& p, const struct stat& st) {
+  return p.device == st.st_dev && p.inode == st.st_ino && p.size == st.st_size &&
+         p.modified.tv_sec == st.st_mtim.tv_sec && p.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+std::string readIniValue(const std::filesystem::path& file, std::string_view section,
+                         std::string_view key) {
+  static std::mutex mutex;
+  static std::map<std::string, ParsedIni> parsed;  // a few settings files at most
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto it = parsed.find(file.native());
+  if (it == parsed.end() || !sameFile(it->second, st)) {
+    Bytes text;
+    try {
+      text = ReadWholeFile(file, kSettingsLimit);
+    } catch (const FileError&) {
+      parsed.erase(file.native());
+      return {};
+    }
+    if (parsed.size() >= 8) parsed.clear();
+    ParsedIni p;
+    p.device = st.st_dev;
+    p.inode = st.st_ino;
+    p.size = st.st_size;
+    p.modified = st.st_mtim;
+    p.doc.parse(text);
+    // A file that changed while it was read is parsed again at the next read.
+    if (text.size() != static_cast<size_t>(st.st_size)) p.size = -1;
+    it = parsed.insert_or_assign(file.native(), std::move(p)).first;
+  }
+  return it->second.doc.get(section, key);
+}
+
+}  // namespace
+
 std::string ReadINI(const std::filesystem::path& file, std::string_view section,
                     std::string_view key) {
-  Bytes text;
-  try {
-    text = ReadWholeFile(file, kSettingsLimit);
-  } catch (const FileError&) {
-    return {};
-  }
-  std::string v = IniDocument(text).get(section, asciiLower(key));
+  std::string v = readIniValue(file, section, asciiLower(key));
   if (v.size() > kIniValueMax) v.resize(kIniValueMax);
   return v;
 }

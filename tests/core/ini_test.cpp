@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 
@@ -54,6 +58,34 @@ TEST(Ini, ReadsHandEditedFiles) {
   WriteINI(ini, "/roms/[Hacks]", "other", "1");
   EXPECT_EQ(ReadINI(ini, "/roms/[Hacks]", "game"), "0A1B2C3D");
   EXPECT_EQ(ReadINI(ini, "/roms/[Hacks]", "other"), "1");
+}
+
+// Keys are read one at a time; whatever changes the file in between is seen at the
+// next read, however the file was changed.
+TEST(Ini, EveryReadSeesTheFileAsItIsNow) {
+  test::TempHome home;
+  const fs::path ini = home.root() / "Quarvel.ini";
+  auto writeInPlace = [&](const std::string& text) {
+    FILE* f = std::fopen(ini.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+  };
+  test::writeFile(ini, "[options]\ncPad=1\n");
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "1");
+  WriteINI(ini, "options", "cPad", "2");  // replaced through a temporary file
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "2");
+  test::writeFile(ini, "[options]\ncPad=3 \n");  // rewritten in place, another length
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "3");
+  // The same length in place: only the modification time tells.
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+  writeInPlace("[options]\ncPad=4 \n");
+  ASSERT_EQ(utimensat(AT_FDCWD, ini.c_str(), later, 0), 0);
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "4");
+  fs::remove(ini);
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "");
+  test::writeFile(ini, "[options]\ncPad=5\n");
+  EXPECT_EQ(ReadINI(ini, "options", "cPad"), "5");
 }
 
 TEST(Ini, FailedWriteIsSilentAndLeavesNoTemporaryFile) {
