@@ -69,18 +69,32 @@ unsigned long long pastZeros(std::string_view image, unsigned long long at) {
   return at + 4 <= image.size() && at - from <= kHeaderReach ? at : from;
 }
 
+// The chain of headers from `at`. Zero bytes are padding or the black of a splash
+// picture, never a header (whose title is text and whose size is never 0): a chain
+// that starts on 48 of them is none, however cleanly its sizes of 0 walk on.
+ImageWalk chainFrom(std::string_view image, unsigned long long at) {
+  if (at + kEntryHeaderSize <= image.size() &&
+      image.substr(at, kEntryHeaderSize).find_first_not_of('\0') == std::string_view::npos) {
+    ImageWalk none;
+    none.stoppedAt = at;
+    none.stop = ImageWalk::Stop::NotAHeader;
+    return none;
+  }
+  return walkImage(image, at);
+}
+
 bool walksCleanlyFrom(std::string_view image, unsigned long long at) {
-  const ImageWalk w = walkImage(image, at);
+  const ImageWalk w = chainFrom(image, at);
   return w.clean() && !w.entries.empty();
 }
 
 // The chain of headers by size fields: from the end of the emulator, or from the
 // end of a splash when only that walks cleanly.
 ImageWalk headerChain(std::string_view image, unsigned long long e) {
-  const ImageWalk plain = walkImage(image, pastZeros(image, e));
+  const ImageWalk plain = chainFrom(image, pastZeros(image, e));
   if (plain.clean() && !plain.entries.empty()) return plain;
   if (e + kSplashBytes <= image.size()) {
-    ImageWalk behind = walkImage(image, pastZeros(image, e + kSplashBytes));
+    ImageWalk behind = chainFrom(image, pastZeros(image, e + kSplashBytes));
     if (behind.clean() || behind.entries.size() > plain.entries.size()) return behind;
   }
   return plain;
@@ -93,6 +107,8 @@ bool looksLikeSplash(std::string_view bytes) {
     if (static_cast<unsigned char>(bytes[i]) & 0x80) return false;
   return true;
 }
+
+unsigned long long firstCleanHeader(std::string_view image, unsigned long long from);
 
 }  // namespace
 
@@ -129,8 +145,14 @@ ImageCheck checkImage(std::string_view image, unsigned long long emulatorLength,
   const MenuWalk menu = walkMenu(image, c.emulatorLength);
   c.splash = menu.splash;
   bool reachTold = false;
-  const ImageWalk chain =
+  ImageWalk chain =
       firstHeader ? walkImage(image, *firstHeader) : headerChain(image, c.emulatorLength);
+  if (!firstHeader && chain.entries.empty()) {
+    // No chain starts where the menu does (behind a splash of the wrong size, say):
+    // the headers further on are still named, hidden as they are.
+    const unsigned long long later = firstCleanHeader(image, c.emulatorLength);
+    if (later < image.size()) chain = chainFrom(image, later);
+  }
   for (const ImageEntry& e : chain.entries) {
     CheckedEntry ce;
     ce.headerOffset = e.headerOffset;
@@ -156,12 +178,12 @@ ImageCheck checkImage(std::string_view image, unsigned long long emulatorLength,
 
 namespace {
 
-// The start of the first chain of headers that ends the image cleanly, less a
-// splash picture in front of it; any alignment, so that an image with a misplaced
-// first entry is still read. The image's size when there is none.
-unsigned long long firstCleanChain(std::string_view image) {
+// The start of the first chain of headers at or after `from` that ends the image
+// cleanly, special entries in front of it included; any alignment, so that an
+// image with a misplaced first entry is still read. The image's size when there is none.
+unsigned long long firstCleanHeader(std::string_view image, unsigned long long from) {
   for (size_t m = image.find("NES"); m != std::string_view::npos; m = image.find("NES", m + 1)) {
-    if (m < kMinEmulator + kEntryHeaderSize) continue;
+    if (m < kMinEmulator + kEntryHeaderSize || m < from + kEntryHeaderSize) continue;
     const unsigned long long h = m - kEntryHeaderSize;
     if (image[h + kHeaderTitleChars] != '\0' || !walksCleanlyFrom(image, h)) continue;
     // Special entries carry no signature; a chain may start with some of them.
@@ -180,12 +202,18 @@ unsigned long long firstCleanChain(std::string_view image) {
         }
       }
     }
-    if (start >= kMinEmulator + kSplashBytes &&
-        looksLikeSplash(image.substr(start - kSplashBytes, kSplashBytes)))
-      return start - kSplashBytes;
     return start;
   }
   return image.size();
+}
+
+// The start of the first clean chain, less a splash picture in front of it.
+unsigned long long firstCleanChain(std::string_view image) {
+  const unsigned long long start = firstCleanHeader(image, 0);
+  if (start < image.size() && start >= kMinEmulator + kSplashBytes &&
+      looksLikeSplash(image.substr(start - kSplashBytes, kSplashBytes)))
+    return start - kSplashBytes;
+  return start;
 }
 
 }  // namespace

@@ -145,6 +145,30 @@ TEST_F(BuildTest, SplashOfTheRightSizeIsFoundAndAWrongSizeAsksFirst) {
   }
 }
 
+// A black splash is all zero bytes, which are neither headers nor the end of an
+// emulator of an earlier release that happens to be shorter.
+TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
+  add(file("a.nes", nesRom(0, false, 16384, 1)), "A");
+  add(file("b.nes", nesRom(1, false, 32768, 2)), "B");
+  auto req = request();
+  req.splash = file("black.raw", Bytes(76800, '\0'));
+  ScriptedDialogs ui;
+  ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
+  const Bytes image = ReadWholeFile(dir / "out.gba");
+  EXPECT_EQ(build::findEmulatorLength(image), 45088u);
+  const ImageCheck c = build::checkImageFile(dir / "out.gba");
+  EXPECT_TRUE(c.splash);
+  EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: listed"}));
+
+  // A black splash of the wrong size: the headers behind it are named, and hidden.
+  req.splash = file("short.raw", Bytes(76000, '\0'));
+  ScriptedDialogs yes{Answer::Yes};
+  ASSERT_TRUE(buildImage(s, yes, req, dir / "out.gba").written);
+  EXPECT_EQ(statuses(build::checkImageFile(dir / "out.gba", 45088)),
+            (std::vector<std::string>{"A: hidden: out of the 256-byte reach",
+                                      "B: hidden: after the end of the menu"}));
+}
+
 TEST_F(BuildTest, AlignedImagesStartEveryRomsDataOnA256ByteBoundary) {
   const Bytes odd = nesRom(0, false, 16384, 2) + "xyz";
   Bytes picture(76800, '\0');
