@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QValidator>
+#include <algorithm>
 
 #include "build/emulator.h"
 #include "core/codepage.h"
@@ -30,6 +31,8 @@ W* captioned(QWidget* parent, const char* captionName, const QString& caption, c
   l->adjustSize();
   l->move(control.x(), control.y() + (control.height() - l->height()) / 2);
   control.moveLeft(control.x() + l->width() + 3);
+  // A wide caption font must not push the value over the frame's border.
+  control.setRight(std::min(control.right(), parent->contentsRect().right()));
   return place<W>(parent, name, control);
 }
 

@@ -124,6 +124,18 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRec
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
   auto* g = place<QGroupBox>(parent, name, geometry);
   g->setTitle(title);
+  // The controls of a placed frame sit a line's half below its top, so the
+  // border runs through the middle of the title, not under it: styles that set
+  // the border below the title would cut through the first row of controls.
+  // A style sheet stops the window's font size from reaching the controls
+  // inside, so the sheet names it.
+  g->setStyleSheet(
+      QStringLiteral(
+          "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+          " left: 6px; padding: 0 2px; }"
+          "QGroupBox, QGroupBox * { font-size: %1pt; }")
+          .arg(parent->font().pointSizeF()));
   return g;
 }
 
