@@ -34,7 +34,8 @@ std::string errnoText() { return std::strerror(errno); }
 // The length is what the file holds now, not what it held when it was added.
 // Returns false (data untouched) when the file is too large for an entry.
 bool readRomFile(const fs::path& path, Bytes& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe put in the ROM's place is never waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -115,7 +116,8 @@ enum class Copied { Done, TooLarge, BadHeader };
 // `beforeHeader` runs once the file is known to go in, before anything of it is written.
 Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& path,
                    const std::function<void()>& beforeHeader, long long& written) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe put in the ROM's place is never waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size > kMaxEntryBytes) {

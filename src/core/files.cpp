@@ -148,7 +148,9 @@ Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
 }
 
 Bytes readFile(const fs::path& p, const ReadLimit* limit) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe opens at once and is refused as not a regular file,
+  // instead of waiting for a writer. Reads of regular files are not affected.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return {};
     throw FileError(p, "cannot open for reading: " + errnoText());
@@ -244,7 +246,8 @@ void AtomicFileWriter::startWriteback() {
 }
 
 void AtomicFileWriter::append(const fs::path& source) {
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe never holds the build waiting for a writer.
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(source, "cannot open for reading: " + errnoText());
   try {
     appendFrom(fd, source, ~0ull);

@@ -34,7 +34,8 @@ std::optional<std::string> unusable(const fs::path& dir, const char* which) {
 // bytes belong.
 std::pair<fs::path, bool> copyBySize(const fs::path& from, const std::string& name,
                                      const SeparateRequest& r) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe is refused below instead of waited on.
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     throw FileError(from, std::string("cannot open for reading: ") + std::strerror(errno));
   struct Closer {

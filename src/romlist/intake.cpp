@@ -106,7 +106,9 @@ ReadResult readIntakeFile(const fs::path& given) {
   f.shownPath = path.native();
   splitPath(path, f.fileDir, f.fileName);
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a named pipe opens at once and is refused below, instead of
+  // waiting for a writer. Reads of regular files are not affected.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return unreadable(f.shownPath, std::strerror(errno));

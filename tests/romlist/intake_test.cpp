@@ -1,7 +1,12 @@
 #include "romlist/intake.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "core/crc32.h"
 #include "core/files.h"
@@ -236,6 +241,40 @@ TEST_F(AddRoms, RefusesWhatIsNotARom) {
   }
   EXPECT_EQ(s.roms.count(), 0);
   EXPECT_TRUE(s.roms[0].empty());
+}
+
+// A named pipe among the files given: opening it for reading would wait for a
+// writer that never comes. It is refused as not a regular file at once.
+TEST_F(AddRoms, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  fs::create_directories(roms());
+  const fs::path pipe = roms() / "pipe.nes";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Session s = home.session();
+  auto adding = std::async(std::launch::async, [&] { return AddROMs(s, ui, pipe); });
+  auto reading = std::async(std::launch::async, [&] {
+    try {
+      ReadWholeFile(pipe);
+      return std::string("read");
+    } catch (const FileError& e) {
+      return std::string(e.reason());
+    }
+  });
+  // Should a reader be stuck in open, a writer coming and going sets it free, so
+  // the test fails instead of hanging.
+  bool waited = false;
+  auto pending = [](auto& f) {
+    return f.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+  };
+  while (pending(adding) || pending(reading)) {
+    waited = true;
+    const int w = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) ::close(w);
+  }
+  EXPECT_FALSE(waited);
+  EXPECT_FALSE(adding.get());
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"'" + pipe.native() +
+                                                    "' could not be read: not a regular file"});
+  EXPECT_EQ(reading.get(), "not a regular file");
 }
 
 TEST_F(AddRoms, SixtyFourAndThreeKilobyteFilesBecomeSpecialEntries) {
