@@ -59,8 +59,9 @@ namespace {
 
 void readCachedOptions(Session& s) {
   for (const char* key :
-       {"cEmu", "cGNName", "cGNCode", "tEmu", "tsize", "cWarn", "cFlash", "tFlash", "cAFol", "cDub",
-        "cPal", "cPBad", "cPad", "cNumPreFix", "tArgu1", "tArgu2", "cMapper", "cPreview"})
+       {"cEmu",   "cGNName", "cGNCode", "tEmu",     "tsize",  "cWarn",    "cFlash",
+        "tFlash", "cAFol",   "cDub",    "cPal",     "cPBad",  "cPad",     "cNumPreFix",
+        "tArgu1", "tArgu2",  "cMapper", "cPreview", "cAlign", "cBlankSav"})
     s.options.read(s.paths.quarvelIni(), key);
 }
 

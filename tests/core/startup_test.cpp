@@ -1,10 +1,11 @@
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/files.h"
 #include "core/ini.h"
-#include "core/startup.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -27,7 +28,9 @@ struct RecordingFrontEnd : StartupFrontEnd {
     calls.push_back("emulator");
     emulator = p;
   }
-  void restoreBrowser(const std::string&, const std::string&) override { calls.push_back("browser"); }
+  void restoreBrowser(const std::string&, const std::string&) override {
+    calls.push_back("browser");
+  }
   void refreshBrowser() override { calls.push_back("refreshBrowser"); }
   void loadCommandLineProject(const std::string& p) override {
     calls.push_back("project");
@@ -57,15 +60,15 @@ TEST(Startup, FirstStartUsesDefaultsWritesMarksAndReportsOnlyTheMissingHacks) {
   EXPECT_EQ(s.hackGames[0].Name, "No Codes");
 
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0],
-            "Hacks file not found. It should be '" + (home.programDir() / "neshacks.txt").string() + "'");
+  EXPECT_EQ(ui.messages()[0], "Hacks file not found. It should be '" +
+                                  (home.programDir() / "neshacks.txt").string() + "'");
   EXPECT_EQ(fe.emulator, "");  // asked with an empty stored path: the chooser runs
   EXPECT_EQ(fe.loadingTexts,
             (std::vector<std::string>{"Loading... Generating crc32 table.", "Loading... BigList.",
                                       "Loading... NES Hacks.", "Loading... Default Values."}));
-  EXPECT_EQ(fe.calls, (std::vector<std::string>{"hideMenus", "showLoading", "caption", "hacks",
-                                                "saveSlots", "emulator", "browser",
-                                                "refreshBrowser", "closeLoading"}));
+  EXPECT_EQ(fe.calls,
+            (std::vector<std::string>{"hideMenus", "showLoading", "caption", "hacks", "saveSlots",
+                                      "emulator", "browser", "refreshBrowser", "closeLoading"}));
 }
 
 TEST(Startup, StoredSettingsAreRestored) {
@@ -77,6 +80,8 @@ TEST(Startup, StoredSettingsAreRestored) {
   WriteINI(ini, "options", "cGNName", "1");
   WriteINI(ini, "options", "oMark", "2");
   WriteINI(ini, "options", "tsize", "256");
+  WriteINI(ini, "options", "cAlign", "1");
+  WriteINI(ini, "options", "cBlankSav", "1");
   WriteINI(ini, "files", "pnes", "/emu/pocketnes.gba");
   Session s(home.paths());
   test::ScriptedDialogs ui;
@@ -89,6 +94,8 @@ TEST(Startup, StoredSettingsAreRestored) {
   EXPECT_EQ(s.options.cGNName, 1);
   EXPECT_EQ(s.options.oMark, 2);
   EXPECT_EQ(s.options.tsize, "256");
+  EXPECT_EQ(s.options.cAlign, 1);
+  EXPECT_EQ(s.options.cBlankSav, 1);
   EXPECT_EQ(fe.emulator, "/emu/pocketnes.gba");
   EXPECT_EQ(fe.project, "/p/my project.qvr");
 }
