@@ -22,7 +22,8 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   setWindowTitle(QStringLiteral("Dovrenn"));
   useCompactFont(this);
 
-  lblfile = place<QLabel>(this, "lblfile", {8, 8, 344, 16});
+  // A deep path loses its middle rather than running off the window's edge.
+  lblfile = elidedLabel(this, "lblfile", QString(), {8, 8, 344, 16}, Qt::ElideMiddle);
   Command4 = button(this, "Command4", QStringLiteral("..."), {8, 30, 28, 23});
   Command8 = button(this, "Command8", QStringLiteral("Make List"), {40, 30, 90, 23});
   lblver = place<QLabel>(this, "lblver", {138, 33, 214, 16});
@@ -44,11 +45,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   Command7 = button(this, "Command7", QStringLiteral("List v7a+"), {72, 304, 60, 24});
   Command7->hide();
 
-  connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
-    lblfile->setText(t);
-    lblfile->setToolTip(t);
-    lblfile->adjustSize();
-  });
+  connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) { lblfile->setText(t); });
   connect(Command4, &QPushButton::clicked, this, [this] { browse(); });
   connect(Command8, &QPushButton::clicked, this, [this] { makeList(); });
   connect(Command1, &QPushButton::clicked, this, [this] { listWith(splitter::Method::V7Minus); });

@@ -17,6 +17,7 @@
 #include "core/dialogs.h"
 #include "core/paths.h"
 #include "splitter/splitter.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 
@@ -53,7 +54,7 @@ class FrmSplitter : public QWidget {
   std::vector<splitter::SplitRom> roms_;
   std::filesystem::path saveFolder_;  // where the next save dialog opens
 
-  QLabel* lblfile = nullptr;
+  ElidedLabel* lblfile = nullptr;
   QPushButton* Command4 = nullptr;
   QPushButton* Command8 = nullptr;
   QLabel* lblver = nullptr;

@@ -71,6 +71,22 @@ TEST_F(SplitterWindowTest, OpensOnTheRememberedImageAndStoresTheImageWhenClosed)
   }
 }
 
+TEST_F(SplitterWindowTest, ALongImagePathLosesItsMiddleInsideTheWindow) {
+  open(image.string());
+  window->show();
+  const QString deep = QStringLiteral("/media/cart/compilations/") + QString(60, QChar('n')) +
+                       QStringLiteral("/nested folders/final.gba");
+  get<QLineEdit>("Text1")->setText(deep);
+  auto* label = dynamic_cast<ui::ElidedLabel*>(get<QLabel>("lblfile"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), deep);
+  EXPECT_LE(label->x() + label->width(), window->width());
+  EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("final.gba")));
+  EXPECT_TRUE(label->shownText().contains(QChar(0x2026)));
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width());
+  EXPECT_EQ(label->toolTip(), deep);
+}
+
 TEST_F(SplitterWindowTest, MakeListThenExtractTheCheckedRoms) {
   open(image.string());
   click("Command8");
