@@ -22,6 +22,11 @@ bool storedLine(std::string_view line) {
   return startsWith(line, "&&=") || startsWith(line, "$0x") || startsWith(line, "<");
 }
 
+// The patches of a code line, without the description after " - ".
+std::string_view codePart(std::string_view line) {
+  return line.substr(0, std::min(line.find(" - "), line.size()));
+}
+
 // The game name a heading line gives, read as the loader reads it.
 Bytes nameOfHeading(std::string_view line) { return readHacksText(line).games.back().Name; }
 
@@ -96,6 +101,23 @@ AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view l
   std::error_code ec;
   const bool own = std::filesystem::exists(r.file, ec);
   const Bytes before = ReadWholeFile(own ? r.file : s.paths.hacks(), kHacksLimit);
+  // A code the game holds already is that line: a second copy, ticked as well,
+  // would find its bytes patched by the first and be refused at every build.
+  HacksFile had = readHacksText(before);
+  if (const int game = findGameByName(had.games, name); game >= 1) {
+    const auto& lines = had.games[static_cast<size_t>(game)].Lines;
+    const auto same = std::find_if(lines.begin(), lines.end(), [&](const Bytes& l) {
+      return startsWith(l, "$0x") && codePart(l) == codePart(line);
+    });
+    if (same != lines.end()) {
+      if (!own) r.file = s.paths.hacks();  // nothing to write: the line is where it is read
+      r.game = game;
+      r.ordinal = static_cast<int>(same - lines.begin()) + 1;
+      r.existing = true;
+      s.hackGames = std::move(had.games);
+      return r;
+    }
+  }
   const Bytes after = appendCodeLine(before, name, line);
 
   HacksFile read = readHacksText(after);

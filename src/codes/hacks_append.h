@@ -47,14 +47,16 @@ struct AddedCode {
   int game = 0;                // its index in Session::hackGames
   int ordinal = 0;             // its line number within the game
   bool newGame = false;        // the game was not in the file before
+  bool existing = false;       // the game held the code already: nothing was written
 };
 
 // Appends `line` under `gameName` to the user's hacks file, written whole
 // through a temporary file (the old file stays as it was on any failure), and
-// reloads Session::hackGames from it. A user file that does not exist yet
-// starts as a copy of the hacks file the program reads, so every game keeps
-// its number. Throws FileError when a file cannot be read or written, and
-// std::runtime_error when the name or the line cannot go into the file.
+// reloads Session::hackGames from it. A code the game holds already (the same
+// patches, whatever the description) is that line, and nothing is written. A user file that does
+// not exist yet starts as a copy of the hacks file the program reads, so every game keeps its
+// number. Throws FileError when a file cannot be read or written, and std::runtime_error when the
+// name or the line cannot go into the file.
 AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view line);
 
 // Chooses `game` for the entry and ticks its line `ordinal`; the ticks of the

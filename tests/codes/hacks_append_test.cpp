@@ -130,6 +130,27 @@ TEST(AddHacksLine, TheLineReadsBackAndPatchesExactlyItsBytes) {
   EXPECT_EQ(s.hackGames.at(4).Tag, "(Game Genie)");
 }
 
+// Adding a code the game already has (a user trying again, or the same code
+// under another description) ticks the line there: a second line patching the
+// same bytes would find them changed by the first and fail every build.
+TEST(AddHacksLine, TheSameCodeTwiceIsTheLineAlreadyThere) {
+  test::TempHome home;
+  const Bytes before = "// Game (U)\r\n$0x $0x0011 EA:EB - g\r\n" + kLine + "\r\n// Last (E)\r\n";
+  test::writeFile(home.programDir() / "neshacks.txt", before);
+  Session s = home.session();
+  for (const std::string& again : {kLine, std::string("$0x $0x0010 EA:AD - Other words")}) {
+    const AddedCode added = addHacksLine(s, "Game", again);
+    EXPECT_EQ(added.game, 1);
+    EXPECT_EQ(added.ordinal, 2);
+    EXPECT_FALSE(added.newGame);
+    EXPECT_TRUE(added.existing);
+    EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"), before);
+  }
+  // Another code, or the same one for another game, is added as before.
+  EXPECT_EQ(addHacksLine(s, "Game", "$0x $0x0010 EA:AE - Mine").ordinal, 3);
+  EXPECT_TRUE(addHacksLine(s, "Last", kLine).ordinal == 1);
+}
+
 TEST(AddHacksLine, RefusesWhatCannotGoIntoTheFileAndLeavesItAlone) {
   test::TempHome home;
   const Bytes before = "// Game (U)\r\n";
@@ -158,8 +179,9 @@ TEST(AddHacksLine, AnInstalledProgramWritesTheUsersOwnCopyStartedFromTheShippedO
   EXPECT_EQ(added.game, 1);
   EXPECT_EQ(added.ordinal, 2);
 
-  addHacksLine(s, "Game", kLine);  // the second time, the user's copy grows
-  EXPECT_EQ(ReadWholeFile(added.file), shipped + kLine + "\r\n" + kLine + "\r\n");
+  const std::string other = "$0x $0x0012 EA:AD - Mine too";
+  addHacksLine(s, "Game", other);  // the second time, the user's copy grows
+  EXPECT_EQ(ReadWholeFile(added.file), shipped + kLine + "\r\n" + other + "\r\n");
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ void runAdd(Context& ctx, const CodesArgs& a) {
   printPlan(p);
   printField("game", cp1252ToUtf8(game) + (added.newGame ? " (new)" : ""));
   printField("file", added.file.string());
+  if (added.existing)
+    std::cerr << "the game holds this code already as its line " << added.ordinal
+              << "; the file was left as it was\n";
 
   if (slots.empty()) return;
   for (const int i : slots) codes::tickAddedCode(s.roms[i], added.game, added.ordinal);
