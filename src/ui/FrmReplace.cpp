@@ -12,9 +12,9 @@ FrmReplace::FrmReplace(QWidget* parent)
   setModal(true);
   useOwnerIconAndFont(this, parent);
 
-  label(this, "Label1", QStringLiteral("Find"), {8, 10, 70, 16});
+  label(this, "Label1", QStringLiteral("Find"), {8, 10, 74, 16});
   tFind = place<QLineEdit>(this, "tFind", {84, 8, 170, 20});
-  label(this, "Label2", QStringLiteral("Replace with"), {8, 36, 70, 16});
+  label(this, "Label2", QStringLiteral("Replace with"), {8, 36, 74, 16});
   tRep = place<QLineEdit>(this, "tRep", {84, 34, 170, 20});
 
   Command1 = button(this, "Command1", QStringLiteral("Replace"), {84, 62, 82, 22});

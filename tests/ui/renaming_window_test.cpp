@@ -180,6 +180,16 @@ TEST_F(RenamingWindowTest, ReplaceDialogGivesItsTextsOnlyWhenReplacing) {
   }
 }
 
+TEST_F(RenamingWindowTest, ReplaceDialogShowsItsCaptionsWhole) {
+  ui::FrmReplace dlg(window.get());
+  for (const char* name : {"Label1", "Label2"}) {
+    auto* l = in<QLabel>(&dlg, name);
+    SCOPED_TRACE(l->text().toStdString());
+    EXPECT_LE(l->sizeHint().width(), l->width());
+    EXPECT_LT(l->x() + l->width(), in<QLineEdit>(&dlg, "tFind")->x());
+  }
+}
+
 TEST_F(RenamingWindowTest, EditorBuildsAndSavesTheScript) {
   writeFile(script(), "  Uppercase  \r\nab\r\nAlphabetize");
   ui::FrmRScript* editor = openEditor();
