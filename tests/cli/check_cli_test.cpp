@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "build/image.h"
 #include "core/files.h"
 #include "support/fixtures.h"
@@ -66,6 +68,19 @@ TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
             "1\t45088\t16401\t0\t0\tOne\tlisted\n"
             "2\t61537\t16400\t0\t0\tTwo\thidden: off the word grid\n");
   EXPECT_NE(c.err.find("PocketNES will not list every entry"), std::string::npos);
+}
+
+TEST_F(CheckCommandLine, PlainListingShowsTabsAndLineEndsOfTitlesAsEscapes) {
+  build::EntryHeader h;
+  h.title = "Two\tColumns\nTwo Lines";
+  const Bytes rom = test::nesRom(0, false, 16384, 1);
+  h.size = static_cast<uint32_t>(rom.size());
+  test::writeFile(out, Bytes(45088, 'E') + build::encodeHeader(h) + rom);
+  const auto c = run({"check", out.string(), "-e", emulator.string()});
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3) << c.out;
+  EXPECT_EQ(c.out.find('\t'), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("Two\\tColumns\\nTwo Lines"), std::string::npos) << c.out;
 }
 
 TEST_F(CheckCommandLine, EmulatorPrintsVersionLengthAndMapperList) {

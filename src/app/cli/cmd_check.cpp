@@ -57,7 +57,7 @@ void runCheck(const CheckArgs& a) {
     line << std::right << std::setw(3) << i + 1 << "  at " << std::setw(9) << e.headerOffset
          << std::setw(10) << e.header.size << "  flags " << std::left << std::setw(7)
          << e.header.flags << " follow " << std::setw(6) << e.header.follow << "  " << std::setw(32)
-         << title << "  " << e.status();
+         << lineField(title) << "  " << e.status();
     std::cout << line.str() << '\n';
   }
   std::cout.flush();
