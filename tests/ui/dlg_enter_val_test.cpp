@@ -42,6 +42,24 @@ TEST_F(DlgEnterValTest, ShowsTheTwoLinesAndTheNumbersUpToTheLimit) {
   EXPECT_EQ(get<QPushButton>("Command1")->text(), QStringLiteral("Okay"));
 }
 
+TEST(DlgEnterValLines, LongLinesShowWholeAndPushTheChoiceDown) {
+  ScriptedDialogs messages;
+  ui::DlgEnterVal d({15,
+                     "For the game Super Mario Bros. 3 (U) (PRG1) [!] from the collection of "
+                     "every revision, with its alternate title",
+                     "Enter value for: Number of lives a player starts with after a game over "
+                     "when the continue screen is skipped"},
+                    messages);
+  auto* one = d.findChild<QLabel*>("lblDesc");
+  auto* two = d.findChild<QLabel*>("lblDesc2");
+  auto* select = d.findChild<QLabel*>("lblSelect");
+  auto* okay = d.findChild<QPushButton*>("Command1");
+  for (QLabel* l : {one, two}) EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+  EXPECT_LE(one->geometry().bottom(), two->y());
+  EXPECT_LE(two->geometry().bottom(), select->y());
+  EXPECT_LE(okay->geometry().bottom(), d.height());
+}
+
 TEST_F(DlgEnterValTest, OkayRefusesMissingAndOutOfRangeNumbersAndStaysOpen) {
   auto* typed = get<QLineEdit>("tValue");
   okay();
