@@ -14,8 +14,9 @@ DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whe
   setWindowTitle(QStringLiteral("Add Game Genie code"));
   setModal(true);
 
+  // GoodNES file names run long; the line ends in "…" and the tip has it all.
   QLabel* caption =
-      label(this, "lblGGRom", QStringLiteral("For the ROM ") + romName, {8, 6, 344, 16});
+      elidedLabel(this, "lblGGRom", QStringLiteral("For the ROM ") + romName, {8, 6, 344, 16});
   caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label(this, "lblGGCode", QStringLiteral("Code"), {8, 28, 80, 20})
       ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

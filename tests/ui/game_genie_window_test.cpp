@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "ui/DlgGameGenie.h"
+#include "ui/WidgetKit.h"
 #include "window_fixture.h"
 
 namespace quarvel::test {
@@ -61,6 +62,17 @@ class GameGenieWindowTest : public WindowTest {
 
   Bytes rom;
 };
+
+TEST(GameGenieDialogTexts, ALongRomNameIsElidedWithTheWholeNameAsItsTip) {
+  const QString name = QStringLiteral(
+      "Super Mario Bros. 3 (U) (PRG1) [!] from the collection of every revision and hack.nes");
+  ui::DlgGameGenie d(Bytes(16 + 16384, '\0'), name, QStringLiteral("somewhere"));
+  auto* caption = dynamic_cast<ui::ElidedLabel*>(d.findChild<QLabel*>("lblGGRom"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text(), QStringLiteral("For the ROM ") + name);
+  EXPECT_TRUE(caption->shownText().endsWith(QChar(0x2026)));
+  EXPECT_EQ(caption->toolTip(), caption->text());
+}
 
 TEST_F(GameGenieWindowTest, OkayAddsTheLineUnderTheROMsGameAndTicksIt) {
   addCode([](ui::DlgGameGenie* d) {
