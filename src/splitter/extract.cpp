@@ -62,7 +62,7 @@ ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path
       return out;
     }
     try {
-      WriteWholeFile(*chosen, rom->data);
+      WriteWholeFile(*chosen, romFileBytes(*rom));
     } catch (const FileError& e) {
       ui.message(e.what());
       out.stopped = true;
@@ -96,7 +96,7 @@ ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const 
       return out;
     }
     try {
-      WriteWholeFile(target, rom->data);
+      WriteWholeFile(target, romFileBytes(*rom));
     } catch (const FileError& e) {
       // A full disk mid-way: the user must learn which files did come out.
       out.stopped = true;

@@ -201,6 +201,14 @@ std::string versionLabel(const Version& v) {
   return "Version " + v.text + " found.";
 }
 
+Bytes romFileBytes(const SplitRom& rom) {
+  const size_t whole = inesLength(rom.data);
+  if (whole == 0 || rom.data.size() - whole >= 256) return rom.data;
+  const std::string_view tail = std::string_view(rom.data).substr(whole);
+  if (!std::all_of(tail.begin(), tail.end(), [](char c) { return c == '\0'; })) return rom.data;
+  return rom.data.substr(0, whole);
+}
+
 std::string damageNote(const SplitRom& rom) {
   if (!rom.statedLength) return {};
   if (*rom.statedLength <= 0)

@@ -61,6 +61,11 @@ struct SplitRom {
   }
 };
 
+// The bytes to write as the ROM's file: its data less the zero bytes a build adds
+// after a ROM to keep the next one on the word grid or aligned (fewer than 256,
+// all past the length its iNES header gives), so the file is the ROM as it was.
+Bytes romFileBytes(const SplitRom& rom);
+
 // Why an extracted ROM would not be the whole ROM, or why its header's length is
 // in doubt; empty when neither.
 std::string damageNote(const SplitRom& rom);

@@ -118,6 +118,37 @@ TEST_F(SplitterExtract, IntoAFolderEveryNameOnceAndNothingReplacedUnasked) {
   EXPECT_EQ(no.questions().size(), 1u);
 }
 
+// A build pads a ROM with zero bytes to keep the next one on the word grid or
+// aligned; the extracted file is the ROM as it was added, so its CRC is found again.
+TEST_F(SplitterExtract, TheBuildsPaddingIsNotPartOfTheRomFile) {
+  const Bytes whole = test::nesRom(0, false, 16384, 7);
+  struct Case {
+    const char* what;
+    Bytes data;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"no padding", whole, whole},
+      {"word padding", whole + Bytes(3, '\0'), whole},
+      {"alignment padding", whole + Bytes(252, '\0'), whole},
+      {"256 zero bytes are more than a build adds", whole + Bytes(256, '\0'),
+       whole + Bytes(256, '\0')},
+      {"bytes that are not zero are the ROM's", whole + "ab", whole + "ab"},
+      {"a header that measures nothing", whole.substr(0, 4) + Bytes(12, '\0') + Bytes(8, '\0'),
+       whole.substr(0, 4) + Bytes(20, '\0')},
+  };
+  for (const auto& c : cases) {
+    SplitRom r = rom("Padded", 1);
+    r.data = c.data;
+    r.statedLength = static_cast<long long>(c.data.size());
+    EXPECT_EQ(romFileBytes(r), c.file) << c.what;
+  }
+  roms = {rom("Padded", 1)};
+  roms.back().data = whole + Bytes(100, '\0');
+  ASSERT_EQ(ExtractToFolder(ui, chooseAll(roms), out).written.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(out / "Padded.nes"), whole);
+}
+
 TEST(SplitterSettings, TheImagePathLivesInSelvaneIni) {
   test::TempHome home;
   storeImagePath(home.paths(), "/images/my compilation.gba");
