@@ -1,6 +1,7 @@
 #include "ui/DlgGameGenie.h"
 
 #include <QFont>
+#include <algorithm>
 
 #include "core/codepage.h"
 #include "ui/WidgetKit.h"
@@ -38,11 +39,15 @@ DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whe
   QLabel* where = label(this, "lblGGWhere", whereTo, {8, 236, 344, 30});
   where->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   where->setWordWrap(true);
+  // A long game name or program folder needs more than two lines; the buttons
+  // then move down rather than cover the end of the sentence.
+  const int down = std::max(0, where->heightForWidth(344) - 30);
+  where->resize(344, 30 + down);
 
-  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 270, 170, 24});
-  Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 270, 170, 24});
+  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 270 + down, 170, 24});
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 270 + down, 170, 24});
   Command1->setDefault(true);
-  setFixedSize(360, 302);
+  setFixedSize(360, 302 + down);
 
   connect(tGGCode, &QLineEdit::textChanged, this, [this] { onEdited(); });
   connect(tGGDesc, &QLineEdit::textChanged, this, [this] { onEdited(); });

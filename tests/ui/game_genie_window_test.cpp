@@ -74,6 +74,18 @@ TEST(GameGenieDialogTexts, ALongRomNameIsElidedWithTheWholeNameAsItsTip) {
   EXPECT_EQ(caption->toolTip(), caption->text());
 }
 
+TEST(GameGenieDialogTexts, ALongDestinationLineShowsWholeAboveTheButtons) {
+  const QString whereTo = QStringLiteral(
+      "Okay adds the game \"Super Mario Bros. 3 (U) (PRG1) [!] (Game Genie)\" with this line "
+      "to /home/someone/.local/share/quarvel/program data/a folder of its own/neshacks.txt.");
+  ui::DlgGameGenie d(Bytes(16 + 16384, '\0'), QStringLiteral("a.nes"), whereTo);
+  auto* where = d.findChild<QLabel*>("lblGGWhere");
+  auto* okay = d.findChild<QPushButton*>("Command1");
+  EXPECT_GE(where->height(), where->heightForWidth(where->width()));
+  EXPECT_LE(where->geometry().bottom(), okay->y());
+  EXPECT_LE(okay->geometry().bottom(), d.height());
+}
+
 TEST_F(GameGenieWindowTest, OkayAddsTheLineUnderTheROMsGameAndTicksIt) {
   addCode([](ui::DlgGameGenie* d) {
     QTest::keyClicks(d->findChild<QLineEdit*>("tGGCode"), "zexpygla");
