@@ -70,6 +70,8 @@ TEST_F(PreviewCommandLine, RefusesBadArgumentsAndNeverOverwritesAnImage) {
   } cases[] = {
       {{image.string(), "-o", shot.string(), "--press", "jump@3"}, "unknown key"},
       {{image.string(), "-o", shot.string(), "--press", "a@x"}, "not a whole number"},
+      // A press that would start after the last frame run would do nothing unseen.
+      {{image.string(), "-o", shot.string(), "--press", "a@400"}, "after the last frame"},
       {{(home.root() / "missing.gba").string(), "-o", shot.string()}, "cannot find the image"},
       {{image.string(), "-o", shot.string(), "--save", "missing.sav"}, "cannot find the save"},
       {{image.string(), "-o", image.string()}, "not a PNG picture"},

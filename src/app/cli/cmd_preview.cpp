@@ -54,6 +54,11 @@ void runPreview(const PreviewArgs& a) {
     } catch (const std::invalid_argument& e) {
       throw Failure(std::string("--press: ") + e.what(), 2);
     }
+    if (plan.back().frame >= a.frames)
+      throw Failure("--press " + text + ": frame " + std::to_string(plan.back().frame) +
+                        " is after the last frame run (" + std::to_string(a.frames - 1) +
+                        "); raise --frames",
+                    2);
   }
   const fs::path image = fs::absolute(a.image);
   const fs::path out = fs::absolute(a.output);
