@@ -3,6 +3,7 @@
 #include "core/biglist.h"
 #include "core/files.h"
 #include "romlist/project.h"
+#include "support/collation_cases.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
 
@@ -82,33 +83,14 @@ TEST_F(RenameCommand, RenamesTheTitlesOfTheProjectInPlace) {
 }
 
 TEST_F(RenameCommand, AlphabetizeSortsInTheUsersLocale) {
-  // Windows-1252: \xC9 is "E" with an acute accent, \xE9 its small form, \xC5 "A" with a ring.
-  const std::vector<std::string> titles = {"Zelda",
-                                           "\xE9t\xE9",
-                                           "apple",
-                                           "\xC9"
-                                           "clair",
-                                           "Ecco",
-                                           "\xC5sa"};
+  const std::vector<std::string>& titles = test::kCollationTitles;
   const struct {
     const char* locale;
     std::vector<std::string> order;
   } cases[] = {
-      {"en_US.UTF-8",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      {"C",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      {"sv_SE.UTF-8",
-       {"apple", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda", "\xC5sa"}},
+      {"en_US.UTF-8", test::kRootOrder},
+      {"C", test::kRootOrder},
+      {"sv_SE.UTF-8", test::kSwedishOrder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);

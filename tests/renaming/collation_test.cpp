@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "renaming/commands.h"
+#include "support/collation_cases.h"
 
 namespace quarvel::renaming {
 namespace {
@@ -17,40 +18,15 @@ std::vector<Bytes> sorted(const std::vector<Bytes>& titles, const std::string& l
 }
 
 TEST(Collation, TitlesInTheLocalesAlphabeticalOrderWithoutRegardToCase) {
-  // Windows-1252: \xC9 is "É", \xE9 "é", \xC5 "Å".
-  const std::vector<Bytes> titles = {"Zelda",
-                                     "\xE9t\xE9",
-                                     "apple",
-                                     "\xC9"
-                                     "clair",
-                                     "Ecco",
-                                     "\xC5sa"};
+  const std::vector<Bytes>& titles = test::kCollationTitles;
   const struct {
     std::string locale;
     std::vector<Bytes> order;
   } cases[] = {
-      // Accents after the plain letter, not after "z" as their code page bytes would go.
-      {"",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      {"C",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      {"en_US.UTF-8",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      // Swedish puts "Å" after "Z".
-      {"sv_SE.UTF-8",
-       {"apple", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda", "\xC5sa"}},
+      {"", test::kRootOrder},
+      {"C", test::kRootOrder},
+      {"en_US.UTF-8", test::kRootOrder},
+      {"sv_SE.UTF-8", test::kSwedishOrder},
   };
   for (const auto& c : cases) EXPECT_EQ(sorted(titles, c.locale), c.order) << c.locale;
 }

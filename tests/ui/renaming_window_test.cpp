@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "renaming/commands.h"
 #include "renaming/script.h"
+#include "support/collation_cases.h"
 #include "ui/FrmRScript.h"
 #include "ui/FrmReplace.h"
 #include "window_fixture.h"
@@ -110,28 +111,13 @@ TEST_F(RenamingWindowTest, AlphabetizeKeepsEqualTitlesInTheirOrder) {
 TEST_F(RenamingWindowTest, AlphabetizeUsesTheLocalesOrderAsTheCommandLineDoes) {
   const char* old = getenv("LC_ALL");
   const std::string saved = old ? old : "";
-  // Windows-1252: \xC9 is "E" with an acute accent, \xE9 its small form, \xC5 "A" with a ring.
-  const std::vector<std::string> titles = {"Zelda",
-                                           "\xE9t\xE9",
-                                           "apple",
-                                           "\xC9"
-                                           "clair",
-                                           "Ecco",
-                                           "\xC5sa"};
+  const std::vector<std::string>& titles = test::kCollationTitles;
   const struct {
     const char* locale;
     std::vector<std::string> order;
   } cases[] = {
-      {"en_US.UTF-8",
-       {"apple", "\xC5sa", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda"}},
-      {"sv_SE.UTF-8",
-       {"apple", "Ecco",
-        "\xC9"
-        "clair",
-        "\xE9t\xE9", "Zelda", "\xC5sa"}},
+      {"en_US.UTF-8", test::kRootOrder},
+      {"sv_SE.UTF-8", test::kSwedishOrder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
