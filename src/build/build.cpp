@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "build/emulator.h"
 #include "build/image.h"
 #include "build/launch.h"
 #include "codes/hacks_imp.h"
@@ -88,11 +89,14 @@ std::string cp1252Title(const RomEntry& e) {
   return decodeHeader(entryHeader(e, 0).data()).titleText();
 }
 
-// Where ROM data that PocketNES would not find, or would not let the entries after
-// it be found, is caught before it is written.
-bool unrecognisedHeader(std::string_view head) {
-  // "NES" and any fourth byte passes intake, but the emulator looks for 1A as well.
-  return head.size() >= 4 && head.substr(0, 3) == "NES" && head[3] != '\x1A';
+std::string hexByte(unsigned char b) {
+  static const char digits[] = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 15]};
+}
+
+std::string repairedMessage(const fs::path& path, unsigned char fourth) {
+  return "The file " + path.string() + ": its header's fourth byte was " + hexByte(fourth) +
+         "; the image carries 1A so that PocketNES lists it.";
 }
 
 // Zero bytes after data whose length is not a multiple of 4: word reads on the
@@ -108,14 +112,17 @@ void writeZeros(AtomicFileWriter& w, unsigned long long n) {
   }
 }
 
-enum class Copied { Done, TooLarge, BadHeader };
+enum class Copied { Done, Repaired, TooLarge, BadHeader };
 
 // Appends the header and the bytes of a ROM file that needs no patching, with its
 // word padding. The size field counts the bytes actually copied and the padding:
 // when the file's length changes meanwhile, the header is written again.
 // `beforeHeader` runs once the file is known to go in, before anything of it is written.
+// A header with only its signature byte wrong is copied with 1A in its place
+// (Copied::Repaired, the byte it had in `fourth`).
 Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& path,
-                   const std::function<void()>& beforeHeader, long long& written) {
+                   const std::function<void()>& beforeHeader, long long& written,
+                   unsigned char& fourth) {
   // Non-blocking: a named pipe put in the ROM's place is never waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
@@ -127,14 +134,16 @@ Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& pat
     if (measured) return Copied::TooLarge;
     throw FileError(path, "cannot measure the file: " + why);
   }
-  char head[4] = {};
+  char head[romlist::kNesHeaderSize] = {};
   const ssize_t got = ::pread(fd, head, sizeof head, 0);
-  if (got == static_cast<ssize_t>(sizeof head) &&
-      unrecognisedHeader(std::string_view(head, sizeof head))) {
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  const romlist::NesSignature sig =
+      romlist::nesSignature(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0), size);
+  if (sig == romlist::NesSignature::Bad) {
     ::close(fd);
     return Copied::BadHeader;
   }
-  const auto size = static_cast<unsigned long long>(st.st_size);
+  fourth = static_cast<unsigned char>(head[3]);
   unsigned long long copied = 0;
   try {
     beforeHeader();
@@ -147,13 +156,15 @@ Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& pat
     writeZeros(out, wordPadding(copied));
     const unsigned long long total = copied + wordPadding(copied);
     if (total != planned) out.overwriteAt(headerAt, entryHeader(e, static_cast<uint32_t>(total)));
+    if (sig == romlist::NesSignature::Repairable && copied >= 4)
+      out.overwriteAt(headerAt + kEntryHeaderSize + 3, "\x1A");
     written = static_cast<long long>(total);
   } catch (...) {
     ::close(fd);
     throw;
   }
   ::close(fd);
-  return Copied::Done;
+  return sig == romlist::NesSignature::Repairable ? Copied::Repaired : Copied::Done;
 }
 
 void writePadding(AtomicFileWriter& w, unsigned long long n) {
@@ -189,12 +200,14 @@ std::optional<fs::path> sourceAt(const Session& s, const BuildRequest& request,
 
 // Lays zero bytes so that every ROM's data after its 16-byte iNES header starts on a
 // multiple of 256, which PocketNES runs faster from. Padding after a ROM is counted
-// in that ROM's size field, so both the releases that jump by the size and those
-// that search find the next header; padding in front of the first entry is counted
-// nowhere and must leave its signature within the reach of the first search.
+// in that ROM's size field, so both the releases that read back to back and those
+// that search find the next header. Padding in front of the first entry is counted
+// nowhere: a back-to-back release finds nothing behind it, so the first ROM stays
+// where it is; for a searching one it must leave the signature within reach.
 class Aligner {
  public:
-  Aligner(AtomicFileWriter& out, bool on) : out_(out), on_(on) {}
+  Aligner(AtomicFileWriter& out, bool on, bool firstMayMove)
+      : out_(out), on_(on), firstMayMove_(firstMayMove) {}
 
   // Before the header of an entry is written. `ahead` is the length of the special
   // entries from this one up to the next ROM, which the padding must also pass.
@@ -212,12 +225,17 @@ class Aligner {
       last_->size += pad;
       out_.overwriteAt(last_->headerAt,
                        entryHeader(last_->entry, static_cast<uint32_t>(last_->size)));
-    } else if (atStart_ && pad + ahead <= kHeaderReach) {
-      writeZeros(out_, pad);
+    } else if (atStart_ && pad > 0) {
+      if (firstMayMove_ && pad + ahead <= kHeaderReach)
+        writeZeros(out_, pad);
+      else
+        firstLeft_ = true;
     }
     last_.reset();
     atStart_ = false;
   }
+  // Whether the first ROM needed zeros in front of it that its reader would not pass.
+  bool firstLeftUnaligned() const { return firstLeft_; }
   // After a ROM entry was written whole.
   void afterRom(const RomEntry& e, unsigned long long headerAt, unsigned long long size) {
     if (on_) last_ = Written{e, headerAt, size};
@@ -231,7 +249,9 @@ class Aligner {
   };
   AtomicFileWriter& out_;
   bool on_;
+  bool firstMayMove_;
   bool atStart_ = true;
+  bool firstLeft_ = false;
   std::optional<Written> last_;
 };
 
@@ -248,43 +268,79 @@ std::string quotedTitles(const std::vector<const CheckedEntry*>& entries) {
   return out;
 }
 
+std::string sizeWords(const CheckedEntry& e) { return std::to_string(e.header.size) + "-byte"; }
+
 // Tells the user of every entry the menu will not show. Special entries are never
-// listed, that is their nature; a 3072-byte one ends the menu, so what follows it
-// is named in one message.
+// listed, that is their nature; but one that ends the menu (any of them for a
+// release that reads back to back, a 3072-byte one for one that searches) hides
+// what follows it, and only the last entry of an image can be special: that is
+// named in one message.
 void reportHidden(UserDialogs& ui, const fs::path& target, const ImageCheck& c) {
-  auto special = [](const CheckedEntry& e) { return (e.header.flags & 0x30000u) != 0; };
-  std::vector<const CheckedEntry*> unexpected;
-  for (size_t i = 0; i < c.entries.size(); ++i) {
-    const CheckedEntry& e = c.entries[i];
-    if (e.listed() || special(e)) continue;
-    const CheckedEntry* ender = nullptr;
-    for (size_t j = i; j-- > 0;)
-      if ((c.entries[j].header.flags & static_cast<uint32_t>(flags::Special3072)) != 0) {
-        ender = &c.entries[j];
-        break;
-      }
-    if (ender && (e.hidden == Hidden::OutOfReach || e.hidden == Hidden::AfterMenuEnd)) {
-      std::vector<const CheckedEntry*> lost;
-      for (size_t k = i; k < c.entries.size(); ++k)
-        if (!c.entries[k].listed() && !special(c.entries[k])) lost.push_back(&c.entries[k]);
-      ui.message("The 3072-byte entry '" + cp1252ToUtf8(ender->header.titleText()) +
-                 "' is not the last one: PocketNES ends its menu there, so it will not show " +
-                 quotedTitles(lost) + ". Move it to the end of the list to keep them.");
-      break;
+  std::vector<const CheckedEntry*> specials, lost, unexpected;
+  const CheckedEntry* ender = nullptr;
+  for (const CheckedEntry& e : c.entries) {
+    if (e.special()) {
+      specials.push_back(&e);
+      continue;
     }
-    unexpected.push_back(&e);
+    if (e.listed()) continue;
+    if (e.hidden == Hidden::AfterSpecial) {
+      for (const CheckedEntry& before : c.entries) {
+        if (&before == &e) break;
+        if (before.special()) ender = &before;
+      }
+    }
+    (ender ? lost : unexpected).push_back(&e);
+  }
+  const std::string hides = lost.empty() ? "" : ", so it will not show " + quotedTitles(lost);
+  if (specials.size() > 1) {
+    const CheckedEntry* first = ender ? ender : specials.front();
+    ui.message(quotedTitles(specials) +
+               " are special entries, but only the last entry of an "
+               "image can be special: " +
+               c.reader.releaseName() + " ends its menu at '" +
+               cp1252ToUtf8(first->header.titleText()) + "'" + hides +
+               ". Keep one special entry, at the end of the list.");
+  } else if (ender) {
+    ui.message("The " + sizeWords(*ender) + " entry '" + cp1252ToUtf8(ender->header.titleText()) +
+               "' is not the last one: PocketNES ends its menu there" + hides +
+               ". Move it to the end of the list to keep them.");
   }
   if (unexpected.empty()) return;
   std::string text = "PocketNES will not list these entries of " + target.string() + ":";
   for (const CheckedEntry* e : unexpected)
-    text += " '" + cp1252ToUtf8(e->header.titleText()) + "' (" + hiddenReason(e->hidden) + ")";
+    text += " '" + cp1252ToUtf8(e->header.titleText()) + "' (" + e->reason + ")";
   ui.message(text + ".");
 }
 
 constexpr long long kMaxEmulatorBytes = 32LL << 20;
 
-// Questions before anything is written: an image PocketNES would misread.
-bool confirmLayout(UserDialogs& ui, const BuildRequest& request) {
+// The emulator file a build starts from, and the release in it.
+struct EmulatorFile {
+  Reader reader;
+  std::optional<LongerThanRelease> longer;
+  long long length = 0;
+};
+
+EmulatorFile inspectEmulator(const fs::path& path) {
+  EmulatorFile f;
+  f.length = fileLength(path);
+  if (f.length > 0 && f.length <= kMaxEmulatorBytes) {
+    try {
+      const Bytes bytes = ReadWholeFile(path, ReadLimit{kMaxEmulatorBytes, "an emulator image"});
+      f.reader = readerOf(bytes);
+      f.longer = longerThanRelease(bytes);
+    } catch (const FileError&) {
+      // Unreadable now: the copy below says so.
+    }
+  }
+  return f;
+}
+
+// Questions before anything is written: an image PocketNES would misread. Sets
+// `trim` when the emulator's padding is to be left out.
+bool confirmLayout(UserDialogs& ui, const BuildRequest& request, const EmulatorFile& emu,
+                   BuildResult& result, bool& trim) {
   if (request.splash && FileExists(*request.splash) == 1) {
     const long long n = fileLength(*request.splash);
     if (n != static_cast<long long>(kSplashBytes) &&
@@ -293,9 +349,37 @@ bool confirmLayout(UserDialogs& ui, const BuildRequest& request) {
                 "every entry. Build with it anyway?"))
       return false;
   }
-  const long long e = fileLength(request.emulator);
-  if (e > kMaxEmulatorBytes &&
-      !ui.ask("The emulator image " + request.emulator.string() + " is " + std::to_string(e) +
+  if (emu.longer) {
+    // PocketNES starts reading at its own end: the extra bytes would stand where
+    // it looks for the first entry, and it would list none.
+    const std::string said = longerThanReleaseText(request.emulator, *emu.longer);
+    result.emulatorPadded = emu.longer->padding;
+    if (!emu.longer->padding) {
+      result.error = said +
+                     ", and the bytes after the release are not padding: PocketNES "
+                     "would read them as the start of the compilation and list no entry. Build "
+                     "with the emulator image of the release itself.";
+      ui.message(result.error);
+      return false;
+    }
+    if (request.trimEmulator == BuildRequest::Trim::No) {
+      result.error = said +
+                     ": the bytes after the release are padding, which PocketNES would "
+                     "read as the start of the compilation, listing no entry. Leave them out of "
+                     "the image to build with it.";
+      ui.message(result.error);
+      return false;
+    }
+    if (request.trimEmulator == BuildRequest::Trim::Ask &&
+        !ui.ask(said + ": the bytes after the release are padding, which PocketNES would read "
+                       "as the start of the compilation, listing no entry. Leave them out of the "
+                       "image? The file itself is not changed."))
+      return false;
+    trim = true;
+  }
+  if (emu.length > kMaxEmulatorBytes &&
+      !ui.ask("The emulator image " + request.emulator.string() + " is " +
+              std::to_string(emu.length) +
               " bytes long, more than the 32 MiB a GBA cartridge holds: PocketNES would misplace "
               "every entry. Build with it anyway?"))
     return false;
@@ -357,18 +441,21 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
     ui.message(result.error);
     return result;
   }
-  if (!confirmLayout(ui, request)) {
-    result.declined = true;
+  const EmulatorFile emu = inspectEmulator(request.emulator);
+  bool trim = false;
+  if (!confirmLayout(ui, request, emu, result, trim)) {
+    result.declined = result.error.empty();
     return result;
   }
   unsigned long long emulatorLength = 0, firstHeader = 0;
   try {
     AtomicFileWriter out(target);
-    out.append(request.emulator);
+    // Left out, the padding costs nothing: PocketNES never reads past its own end.
+    out.append(request.emulator, trim ? emu.longer->release : ~0ull);
     emulatorLength = out.length();
     if (request.splash && FileExists(*request.splash) == 1) out.append(*request.splash);
     firstHeader = out.length();  // until an entry is written after alignment zeros
-    Aligner align(out, request.align);
+    Aligner align(out, request.align, !emu.reader.backToBack());
 
     const int total = s.roms.count();
     // The special entries from slot i up to the next ROM, and whether a ROM follows them.
@@ -395,14 +482,16 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         // Nothing to patch: the file goes straight from its cache pages into the image.
         long long size = 0;
         unsigned long long headerAt = 0;
+        unsigned char fourth = 0;
         const Copied c = copyRomFile(
             out, e, path,
             [&] {
               beforeEntry(i);
               headerAt = out.length();
             },
-            size);
-        if (c == Copied::Done) {
+            size, fourth);
+        if (c == Copied::Repaired) ui.message(repairedMessage(path, fourth));
+        if (c == Copied::Done || c == Copied::Repaired) {
           result.entries.push_back(BuiltEntry{i, cp1252Title(e), size});
           if (result.entries.size() == 1) firstHeader = headerAt;
           if (!isSpecial(e)) align.afterRom(e, headerAt, static_cast<unsigned long long>(size));
@@ -430,9 +519,15 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         ui.message(tooLargeMessage(path));
         ok = false;
       }
-      if (ok && unrecognisedHeader(data)) {
-        ui.message(badHeaderMessage(path));
-        ok = false;
+      if (ok) {
+        const romlist::NesSignature sig = romlist::nesSignature(data, data.size());
+        if (sig == romlist::NesSignature::Bad) {
+          ui.message(badHeaderMessage(path));
+          ok = false;
+        } else if (sig == romlist::NesSignature::Repairable) {
+          ui.message(repairedMessage(path, static_cast<unsigned char>(data[3])));
+          data[3] = '\x1A';
+        }
       }
       if (ok) {
         result.codesLeftOut += codes::HacksImp(s, ui, i, data);
@@ -452,6 +547,9 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
       ui.pump();
     }
 
+    result.firstUnaligned = align.firstLeftUnaligned();
+    if (result.firstUnaligned)
+      result.notes.push_back("the first ROM cannot be aligned for " + emu.reader.releaseName());
     if (request.pad)
       writePadding(out, paddingLength(out.length(), static_cast<unsigned>(s.BankSize)));
     result.imageLength = static_cast<long long>(out.length());
@@ -470,7 +568,11 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
   }
   // The image is read back as PocketNES reads it, so no entry goes missing unnoticed.
   try {
-    result.check = checkImageFile(target, emulatorLength, firstHeader);
+    EmulatorPart part;
+    part.reader = emu.reader;
+    part.start = emulatorLength;
+    part.firstHeader = firstHeader;
+    result.check = checkImageFile(target, part);
     reportHidden(ui, target, result.check);
   } catch (const FileError& e) {
     ui.message("The image " + target.string() +
@@ -496,6 +598,10 @@ std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const Build
   s.writeSetting("initdirs", "buildrom", folderWithSeparator(*target));
   BuildResult result = buildImage(s, ui, request, *target);
   // A new save file is worth a word; one left as it was is not.
+  if (result.firstUnaligned)
+    ui.message("The first ROM cannot be aligned for " + result.check.reader.releaseName() +
+               ": it reads entries back to back, and zero bytes in front of the first entry "
+               "would hide the whole menu. The ROMs after it are aligned.");
   if (result.blankSave == BuildResult::BlankSave::Made ||
       result.blankSave == BuildResult::BlankSave::Failed) {
     std::string note = result.notes.back();

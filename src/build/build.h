@@ -21,6 +21,9 @@ struct BuildRequest {
   bool align = false;
   // A blank save file beside the image when none is there (normally s.options.cBlankSav != 0).
   bool blankSav = false;
+  // An emulator file longer than its release, padded by some tool: whether the
+  // padding is left out of the image, or the user is asked.
+  enum class Trim { Ask, Yes, No } trimEmulator = Trim::Ask;
 };
 
 struct BuiltEntry {
@@ -38,7 +41,12 @@ struct BuildResult {
   long long imageLength = 0;
   std::string error;      // why the build stopped, empty on success
   bool declined = false;  // the user answered No to a question before anything was written
-  ImageCheck check;       // what PocketNES makes of the image written
+  // Alignment was asked for, but the first ROM stays at the emulator's end: its
+  // reader would find no entry behind zeros in front of it.
+  bool firstUnaligned = false;
+  // Refused or declined: the emulator file is longer than its release, padded.
+  bool emulatorPadded = false;
+  ImageCheck check;  // what PocketNES makes of the image written
   // The blank save beside the image, when asked for, and the summary's words on it.
   enum class BlankSave { NotAsked, Made, Kept, Failed } blankSave = BlankSave::NotAsked;
   std::vector<std::string> notes;

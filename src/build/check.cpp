@@ -10,9 +10,7 @@ namespace quarvel::build {
 namespace {
 
 constexpr std::string_view kSignature{"NES\x1A", 4};
-// The release lengths of the table; the start of a chain is tried at each.
-constexpr unsigned long long kKnownLengths[] = {13492, 17828, 37648, 40572, 40560, 45644, 45088,
-                                                54832, 41064, 43304, 43568, 44220, 45560};
+constexpr std::string_view kZeroWord{"\0\0\0\0", 4};
 // Below this no emulator image ends: the GBA cartridge header alone is 192 bytes.
 constexpr unsigned long long kMinEmulator = 192;
 
@@ -21,50 +19,11 @@ bool signatureAt(std::string_view image, unsigned long long at) {
          image.substr(at, kSignature.size()) == kSignature;
 }
 
-// Where PocketNES finds the header of an entry from start position s: the first of
-// 64 words holding the signature, 48 bytes before it. Word reads are aligned, so
-// a start off the word grid never matches.
-std::optional<unsigned long long> search(std::string_view image, unsigned long long s) {
-  if (s % 4 != 0 || s >= image.size()) return std::nullopt;
-  for (unsigned long long k = 0; k < kSearchWords; ++k) {
-    const unsigned long long w = s + 4 * k;
-    if (w + 4 > image.size()) break;
-    if (w >= kEntryHeaderSize && signatureAt(image, w)) return w - kEntryHeaderSize;
-  }
-  return std::nullopt;
-}
-
-struct MenuWalk {
-  bool splash = false;
-  std::set<unsigned long long> listed;  // header offsets the menu shows
-  unsigned long long endSearch = 0;     // the start of the search that found nothing
-};
-
-MenuWalk walkMenu(std::string_view image, unsigned long long e) {
-  MenuWalk m;
-  unsigned long long pos = e;
-  auto found = search(image, pos);
-  if (!found && e + kSplashBytes <= image.size()) {
-    m.splash = true;
-    pos = e + kSplashBytes;
-    found = search(image, pos);
-  }
-  while (found) {
-    const unsigned long long h = *found;
-    if (!m.listed.insert(h).second || h + kEntryHeaderSize > image.size()) break;
-    pos = h + kEntryHeaderSize + getLE32(image.data() + h + 32);
-    found = search(image, pos);
-  }
-  m.endSearch = pos;
-  return m;
-}
-
 // Zero words in front of the first header (alignment padding, which no size field
 // counts) are passed over; a header never starts with one, its title is text.
 unsigned long long pastZeros(std::string_view image, unsigned long long at) {
   const unsigned long long from = at;
-  while (at + 4 <= image.size() && at - from < kHeaderReach &&
-         image.substr(at, 4) == std::string_view("\0\0\0\0", 4))
+  while (at + 4 <= image.size() && at - from < kHeaderReach && image.substr(at, 4) == kZeroWord)
     at += 4;
   return at + 4 <= image.size() && at - from <= kHeaderReach ? at : from;
 }
@@ -88,14 +47,16 @@ bool walksCleanlyFrom(std::string_view image, unsigned long long at) {
   return w.clean() && !w.entries.empty();
 }
 
-// The chain of headers by size fields: from the end of the emulator, or from the
-// end of a splash when only that walks cleanly.
+// The chain of headers a builder wrote after an emulator part ending at `e`: from
+// there, or past alignment zeros, or behind a splash picture.
 ImageWalk headerChain(std::string_view image, unsigned long long e) {
   const ImageWalk plain = chainFrom(image, pastZeros(image, e));
   if (plain.clean() && !plain.entries.empty()) return plain;
-  if (e + kSplashBytes <= image.size()) {
-    ImageWalk behind = chainFrom(image, pastZeros(image, e + kSplashBytes));
-    if (behind.clean() || behind.entries.size() > plain.entries.size()) return behind;
+  const unsigned long long zeros = pastZeros(image, e);
+  for (const unsigned long long at : {zeros + kSplashBytes, pastZeros(image, e + kSplashBytes)}) {
+    if (at > image.size()) continue;
+    ImageWalk behind = chainFrom(image, at);
+    if (behind.clean() && !behind.entries.empty()) return behind;
   }
   return plain;
 }
@@ -108,11 +69,122 @@ bool looksLikeSplash(std::string_view bytes) {
   return true;
 }
 
-unsigned long long firstCleanHeader(std::string_view image, unsigned long long from);
+// The header at `h` with the special entries that stand in front of it: they carry
+// no signature, but a chain may start with some of them.
+unsigned long long withSpecialsInFront(std::string_view image, unsigned long long h) {
+  for (bool more = true; more;) {
+    more = false;
+    for (const unsigned long long size : {64ULL, 3072ULL}) {
+      if (h < kMinEmulator + kEntryHeaderSize + size) continue;
+      const unsigned long long before = h - kEntryHeaderSize - size;
+      const EntryHeader eh = decodeHeader(image.data() + before);
+      if (image[before + kHeaderTitleChars] == '\0' && eh.size == size &&
+          (eh.flags & 0x30000u) != 0) {
+        h = before;
+        more = true;
+        break;
+      }
+    }
+  }
+  return h;
+}
 
-}  // namespace
+// The first header at or after `from` that stands in front of ROM data (its
+// title closed by a 0, "NES" 48 bytes on), special entries in front of it
+// included; with `clean`, only one whose chain ends the image cleanly. Any
+// alignment, so that an image with a misplaced entry is still read. The image's
+// size when there is none.
+unsigned long long nextHeader(std::string_view image, unsigned long long from, bool clean) {
+  // "NES" alone: a ROM with a wrong fourth byte is a header all the same.
+  for (size_t m = image.find("NES", from + kEntryHeaderSize); m != std::string_view::npos;
+       m = image.find("NES", m + 1)) {
+    if (m < kMinEmulator + kEntryHeaderSize) continue;
+    const unsigned long long h = m - kEntryHeaderSize;
+    if (image[h + kHeaderTitleChars] != '\0') continue;
+    if (clean ? !walksCleanlyFrom(image, h) : walkImage(image, h).entries.empty()) continue;
+    const unsigned long long first = withSpecialsInFront(image, h);
+    return first >= from ? first : h;
+  }
+  return image.size();
+}
 
-std::string hiddenReason(Hidden h) {
+unsigned long long firstCleanHeader(std::string_view image, unsigned long long from) {
+  return nextHeader(image, from, /*clean=*/true);
+}
+
+// The start of the first clean chain, less a splash picture in front of it.
+unsigned long long firstCleanChain(std::string_view image, unsigned long long firstHeader) {
+  if (firstHeader < image.size() && firstHeader >= kMinEmulator + kSplashBytes &&
+      looksLikeSplash(image.substr(firstHeader - kSplashBytes, kSplashBytes)))
+    return firstHeader - kSplashBytes;
+  return firstHeader;
+}
+
+// Whether a builder's chain of headers starts right after an emulator part of `k`
+// bytes: at k, behind a splash, or past zeros that begin at k. A length inside a
+// run of zeros is no end of an emulator: the zeros began before it.
+bool chainStartsAt(std::string_view image, unsigned long long k) {
+  const bool insideZeros = k >= 4 && image.substr(k - 4, 4) == kZeroWord;
+  const unsigned long long zeros = insideZeros ? k : pastZeros(image, k);
+  for (const unsigned long long at : {k, zeros, k + kSplashBytes, zeros + kSplashBytes})
+    if (at < image.size() && walksCleanlyFrom(image, at)) return true;
+  return false;
+}
+
+// Whether a walk starts on an entry a builder wrote: ROM data, or a special entry.
+bool startsOnAnEntry(std::string_view image, const ImageWalk& w) {
+  if (w.entries.empty()) return false;
+  const ImageEntry& e = w.entries.front();
+  const bool special =
+      (e.header.flags & 0x30000u) != 0 && (e.header.size == 64 || e.header.size == 3072);
+  return special || image.substr(e.dataOffset, 3) == "NES";
+}
+
+// Every header of the file, as the builder laid them out: the chain from where
+// the builder put the first one, and past every place where it breaks (bytes no
+// size field counts, a size that lies) the chains that follow.
+ImageWalk allHeaders(std::string_view image, const EmulatorPart& part) {
+  ImageWalk chain;
+  if (part.firstHeader) {
+    chain = walkImage(image, *part.firstHeader);
+  } else {
+    std::vector<unsigned long long> origins{part.start};
+    if (part.fileLength && *part.fileLength > part.start)
+      origins.insert(origins.begin(), *part.fileLength);
+    for (const unsigned long long o : origins) {
+      if (o > image.size()) continue;
+      ImageWalk w = headerChain(image, o);
+      if (!startsOnAnEntry(image, w)) continue;
+      if (w.entries.size() > chain.entries.size() || w.clean()) {
+        chain = std::move(w);
+        if (chain.clean()) break;
+      }
+    }
+    if (chain.entries.empty()) {
+      // No chain starts where the builder would have put it (behind a splash of the
+      // wrong size, or uncounted bytes, say): the headers further on are still named.
+      unsigned long long later = firstCleanHeader(image, part.start);
+      if (later >= image.size()) later = nextHeader(image, part.start, /*clean=*/false);
+      if (later < image.size()) chain = chainFrom(image, later);
+    }
+  }
+  while (!chain.clean() && !chain.entries.empty()) {
+    const unsigned long long later = nextHeader(image, chain.stoppedAt + 1, /*clean=*/false);
+    if (later >= image.size()) break;
+    ImageWalk more = walkImage(image, later);
+    if (more.entries.empty()) break;
+    for (ImageEntry& e : more.entries) chain.entries.push_back(std::move(e));
+    chain.stop = more.stop;
+    chain.stoppedAt = more.stoppedAt;
+  }
+  return chain;
+}
+
+bool allBytes(std::string_view s, char c) {
+  return std::all_of(s.begin(), s.end(), [c](char b) { return b == c; });
+}
+
+std::string reasonText(Hidden h, const Reader& r) {
   switch (h) {
     case Hidden::BadSignature:
       return "bad signature";
@@ -120,6 +192,12 @@ std::string hiddenReason(Hidden h) {
       return "off the word grid";
     case Hidden::OutOfReach:
       return "out of the 256-byte reach";
+    case Hidden::Uncounted:
+      return "uncounted bytes before it (" + r.releaseName() + " reads entries back to back)";
+    case Hidden::AfterSpecial:
+      return "after a special entry";
+    case Hidden::EmulatorLonger:
+      return "emulator file longer than the release";
     case Hidden::AfterMenuEnd:
       return "after the end of the menu";
     case Hidden::None:
@@ -128,119 +206,150 @@ std::string hiddenReason(Hidden h) {
   return {};
 }
 
-std::string CheckedEntry::status() const {
-  return listed() ? "listed" : "hidden: " + hiddenReason(hidden);
-}
+}  // namespace
+
+std::string CheckedEntry::status() const { return listed() ? "listed" : "hidden: " + reason; }
 
 bool ImageCheck::allListed() const {
   return std::all_of(entries.begin(), entries.end(),
                      [](const CheckedEntry& e) { return e.listed(); });
 }
 
-ImageCheck checkImage(std::string_view image, unsigned long long emulatorLength,
-                      std::optional<unsigned long long> firstHeader) {
-  ImageCheck c;
-  c.emulatorLength = std::min<unsigned long long>(emulatorLength, image.size());
-  c.version = versionOfEmulator(image.substr(0, c.emulatorLength));
-  const MenuWalk menu = walkMenu(image, c.emulatorLength);
-  c.splash = menu.splash;
-  bool reachTold = false;
-  ImageWalk chain =
-      firstHeader ? walkImage(image, *firstHeader) : headerChain(image, c.emulatorLength);
-  if (!firstHeader && chain.entries.empty()) {
-    // No chain starts where the menu does (behind a splash of the wrong size, say):
-    // the headers further on are still named, hidden as they are.
-    const unsigned long long later = firstCleanHeader(image, c.emulatorLength);
-    if (later < image.size()) chain = chainFrom(image, later);
+size_t ImageCheck::listedCount() const {
+  return static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                           [](const CheckedEntry& e) { return e.listed(); }));
+}
+
+std::string ImageCheck::summary() const {
+  const size_t n = listedCount();
+  const std::string shown = splash ? " after the splash picture" : "";
+  std::string s;
+  if (n == 0) {
+    s = splash ? "no menu: the " + std::to_string(kSplashBytes) + " bytes at " +
+                     std::to_string(emulatorLength) +
+                     " are shown as a splash picture, and no entry follows them"
+               : "no menu: no entry stands at " + std::to_string(emulatorLength);
+  } else if (n == 1) {
+    const auto one = std::find_if(entries.begin(), entries.end(),
+                                  [](const CheckedEntry& e) { return e.listed(); });
+    s = "no menu: '" + one->header.titleText() + "' starts at once" + shown;
+  } else {
+    s = "a menu of " + std::to_string(n) + " entries" + shown;
   }
-  for (const ImageEntry& e : chain.entries) {
+  if (n < entries.size())
+    s += "; " + std::to_string(entries.size() - n) + " of the image's " +
+         std::to_string(entries.size()) + " entries are not in it";
+  return s;
+}
+
+EmulatorPart emulatorPartOf(std::string_view emulatorFile) {
+  EmulatorPart p;
+  p.reader = readerOf(emulatorFile);
+  p.fileLength = emulatorFile.size();
+  p.start = p.reader.releaseLength && *p.reader.releaseLength < emulatorFile.size()
+                ? *p.reader.releaseLength
+                : emulatorFile.size();
+  return p;
+}
+
+EmulatorPart findEmulatorPart(std::string_view image) {
+  const unsigned long long firstHeader = firstCleanHeader(image, 0);
+  const unsigned long long scanned = firstCleanChain(image, firstHeader);
+  EmulatorPart p;
+  // The emulator lies in front of every entry, and its texts with it.
+  const std::string_view front = image.substr(0, static_cast<size_t>(firstHeader));
+  if (!versionText(front).empty()) {
+    p.reader = readerOf(front);
+    p.start = p.reader.releaseLength && *p.reader.releaseLength <= image.size()
+                  ? *p.reader.releaseLength
+                  : scanned;
+    p.reader = readerOf(image.substr(0, static_cast<size_t>(p.start)));
+    return p;
+  }
+  // A release length is taken only when its chain holds every entry the first
+  // clean chain of the image holds: with alignment zeros, a release length (or
+  // one plus a splash) can land in front of a later entry and pass over the ones before it.
+  const size_t most = scanned < image.size() ? headerChain(image, scanned).entries.size() : 0;
+  p.start = scanned;
+  for (const unsigned long long k : tableLengths()) {
+    if (k >= image.size() || !chainStartsAt(image, k)) continue;
+    if (headerChain(image, k).entries.size() < most) continue;
+    p.start = k;
+    break;
+  }
+  p.reader = readerOf(image.substr(0, static_cast<size_t>(p.start)));
+  return p;
+}
+
+ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
+  ImageCheck c;
+  c.reader = part.reader;
+  c.version = part.reader.version;
+  c.emulatorLength = std::min<unsigned long long>(part.start, image.size());
+  if (part.fileLength && *part.fileLength > c.emulatorLength)
+    c.emulatorFileLength = part.fileLength;
+  const MenuRead menu = readMenu(image, c.emulatorLength, part.reader.family);
+  c.splash = menu.splash;
+  const std::set<unsigned long long> listed(menu.listed.begin(), menu.listed.end());
+  const ImageWalk chain = allHeaders(image, part);
+
+  // The first entry after the end of the menu is told why the menu ended; the
+  // ones after it only that it had.
+  bool causeTold = false;
+  for (size_t i = 0; i < chain.entries.size(); ++i) {
+    const ImageEntry& e = chain.entries[i];
     CheckedEntry ce;
     ce.headerOffset = e.headerOffset;
     ce.header = e.header;
-    if (menu.listed.count(e.headerOffset)) {
+    const ImageEntry* prev = i > 0 ? &chain.entries[i - 1] : nullptr;
+    if (listed.count(e.headerOffset)) {
       ce.hidden = Hidden::None;
+      causeTold = false;
     } else if (!signatureAt(image, e.dataOffset)) {
       ce.hidden = Hidden::BadSignature;
-    } else if (e.dataOffset % 4 != 0) {
-      ce.hidden = Hidden::OffGrid;
-    } else if (!reachTold && menu.endSearch % 4 == 0) {
-      // The search that ended the menu stood on the grid but did not reach this one.
-      ce.hidden = Hidden::OutOfReach;
-      reachTold = true;
-    } else {
+    } else if (e.headerOffset % 4 != 0) {
+      ce.hidden = causeTold ? Hidden::AfterMenuEnd : Hidden::OffGrid;
+      causeTold = true;
+    } else if (causeTold) {
       ce.hidden = Hidden::AfterMenuEnd;
-      reachTold = true;
+    } else {
+      causeTold = true;
+      // Where the reader would have had to stand for this entry.
+      unsigned long long expected = c.emulatorLength;
+      if (prev)
+        expected = prev->dataOffset + prev->header.size;
+      else if (e.headerOffset >= c.emulatorLength + kSplashBytes)
+        expected += kSplashBytes;  // the builder put a splash picture first
+      if (prev && !listed.count(prev->headerOffset) && (prev->header.flags & 0x30000u) != 0) {
+        ce.hidden = Hidden::AfterSpecial;
+      } else if (e.headerOffset > expected) {
+        // The uncounted bytes follow the release directly when they come first.
+        const std::string_view gap =
+            prev ? image.substr(expected, e.headerOffset - expected)
+                 : image.substr(c.emulatorLength, e.headerOffset - expected);
+        const bool longerFile =
+            !prev && (c.emulatorFileLength ? e.headerOffset >= *c.emulatorFileLength
+                                           : allBytes(gap, kPadByte));
+        if (longerFile)
+          ce.hidden = Hidden::EmulatorLonger;
+        else
+          ce.hidden = part.reader.backToBack() ? Hidden::Uncounted : Hidden::OutOfReach;
+      } else {
+        ce.hidden = Hidden::AfterMenuEnd;
+      }
     }
+    ce.reason = reasonText(ce.hidden, part.reader);
     c.entries.push_back(std::move(ce));
   }
   return c;
 }
 
-namespace {
-
-// The start of the first chain of headers at or after `from` that ends the image
-// cleanly, special entries in front of it included; any alignment, so that an
-// image with a misplaced first entry is still read. The image's size when there is none.
-unsigned long long firstCleanHeader(std::string_view image, unsigned long long from) {
-  for (size_t m = image.find("NES"); m != std::string_view::npos; m = image.find("NES", m + 1)) {
-    if (m < kMinEmulator + kEntryHeaderSize || m < from + kEntryHeaderSize) continue;
-    const unsigned long long h = m - kEntryHeaderSize;
-    if (image[h + kHeaderTitleChars] != '\0' || !walksCleanlyFrom(image, h)) continue;
-    // Special entries carry no signature; a chain may start with some of them.
-    unsigned long long start = h;
-    for (bool more = true; more;) {
-      more = false;
-      for (const unsigned long long size : {64ULL, 3072ULL}) {
-        if (start < kMinEmulator + kEntryHeaderSize + size) continue;
-        const unsigned long long before = start - kEntryHeaderSize - size;
-        const EntryHeader eh = decodeHeader(image.data() + before);
-        if (image[before + kHeaderTitleChars] == '\0' && eh.size == size &&
-            (eh.flags & 0x30000u) != 0) {
-          start = before;
-          more = true;
-          break;
-        }
-      }
-    }
-    return start;
-  }
-  return image.size();
-}
-
-// The start of the first clean chain, less a splash picture in front of it.
-unsigned long long firstCleanChain(std::string_view image) {
-  const unsigned long long start = firstCleanHeader(image, 0);
-  if (start < image.size() && start >= kMinEmulator + kSplashBytes &&
-      looksLikeSplash(image.substr(start - kSplashBytes, kSplashBytes)))
-    return start - kSplashBytes;
-  return start;
-}
-
-}  // namespace
-
-unsigned long long findEmulatorLength(std::string_view image) {
-  // A release length is taken only when its chain holds every entry the first
-  // clean chain of the image holds: with alignment zeros, a release length (or
-  // one plus a splash) can land on the zeros in front of a later entry and would
-  // pass over the ones before it.
-  const unsigned long long scanned = firstCleanChain(image);
-  const size_t most = scanned < image.size() ? headerChain(image, scanned).entries.size() : 0;
-  for (const unsigned long long k : kKnownLengths) {
-    if (k >= image.size()) continue;
-    if (!walksCleanlyFrom(image, pastZeros(image, k)) &&
-        !walksCleanlyFrom(image, pastZeros(image, k + kSplashBytes)))
-      continue;
-    if (headerChain(image, k).entries.size() >= most) return k;
-  }
-  return scanned;
-}
+ImageCheck checkImage(std::string_view image) { return checkImage(image, findEmulatorPart(image)); }
 
 ImageCheck checkImageFile(const std::filesystem::path& image,
-                          std::optional<unsigned long long> emulatorLength,
-                          std::optional<unsigned long long> firstHeader) {
+                          const std::optional<EmulatorPart>& part) {
   const Bytes bytes = ReadWholeFile(image, kCheckImageLimit);
-  return checkImage(bytes, emulatorLength ? *emulatorLength : findEmulatorLength(bytes),
-                    firstHeader);
+  return checkImage(bytes, part ? *part : findEmulatorPart(bytes));
 }
 
 }  // namespace quarvel::build

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "build/reader.h"
 #include "core/files.h"
 
 namespace quarvel::build {
@@ -76,6 +77,10 @@ std::string versionText(std::string_view image) {
   return v;
 }
 
+std::string savestateText(std::string_view image) {
+  return between(image, kStateBefore, kStateAfter, /*dashes=*/true);
+}
+
 std::string versionOfEmulator(std::string_view image) {
   for (const auto& [len, version] : kVersions)
     if (static_cast<size_t>(len) == image.size()) return version;
@@ -94,6 +99,40 @@ std::string EmulatorVersion(const fs::path& path) {
   } catch (const FileError&) {
     return "0";  // an unreadable image is an unknown one
   }
+}
+
+std::optional<unsigned long long> releaseLength(std::string_view version) {
+  for (const auto& [len, v] : kVersions)
+    if (version == v) return static_cast<unsigned long long>(len);
+  if (version == "9.99") return kRelease999Length;
+  return std::nullopt;
+}
+
+std::vector<unsigned long long> tableLengths() {
+  std::vector<unsigned long long> out;
+  for (const auto& [len, v] : kVersions) out.push_back(static_cast<unsigned long long>(len));
+  return out;
+}
+
+std::optional<LongerThanRelease> longerThanRelease(std::string_view emulatorFile) {
+  // A searching build that calls itself 9.99 is no image of that release.
+  const Reader reader = readerOf(emulatorFile);
+  const auto release = reader.releaseLength;
+  if (!release || *release >= emulatorFile.size()) return std::nullopt;
+  LongerThanRelease l;
+  l.version = reader.version;
+  l.release = *release;
+  l.file = emulatorFile.size();
+  const std::string_view extra = emulatorFile.substr(static_cast<size_t>(*release));
+  l.padding = extra.find_first_not_of('\0') == std::string_view::npos ||
+              extra.find_first_not_of('\xFF') == std::string_view::npos;
+  return l;
+}
+
+std::string longerThanReleaseText(const fs::path& file, const LongerThanRelease& l) {
+  return "The emulator image " + file.string() + " is " + std::to_string(l.file) + " bytes long, " +
+         std::to_string(l.file - l.release) + " bytes more than PocketNES " + l.version + " (" +
+         std::to_string(l.release) + " bytes)";
 }
 
 std::string builtInMapperList(std::string_view version) {

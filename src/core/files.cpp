@@ -245,12 +245,12 @@ void AtomicFileWriter::startWriteback() {
   }
 }
 
-void AtomicFileWriter::append(const fs::path& source) {
+void AtomicFileWriter::append(const fs::path& source, unsigned long long limit) {
   // Non-blocking, so that a named pipe never holds the build waiting for a writer.
   const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(source, "cannot open for reading: " + errnoText());
   try {
-    appendFrom(fd, source, ~0ull);
+    appendFrom(fd, source, limit);
   } catch (...) {
     ::close(fd);
     throw;

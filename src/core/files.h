@@ -108,8 +108,8 @@ class AtomicFileWriter {
 
   void write(const void* data, size_t n);
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-  // Appends the whole content of another file.
-  void append(const std::filesystem::path& source);
+  // Appends the content of another file, at most `limit` bytes of it.
+  void append(const std::filesystem::path& source, unsigned long long limit = ~0ull);
   // Appends at most `limit` bytes of an open file from its current position, copied
   // inside the kernel where it can; returns the number of bytes appended.
   unsigned long long appendFrom(int fd, const std::filesystem::path& source,

@@ -316,11 +316,21 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
       return std::nullopt;
   }
   fillRom(s, f, crc, index, s.roms[slot]);
-  // PocketNES finds ROMs by "NES" and 1A; intake takes any fourth byte, the build will not.
-  if (f.data.size() >= 4 && f.data[3] != '\x1A')
-    ui.message("The ROM '" + f.shownPath +
-               "' was added, but PocketNES does not recognise its "
-               "header (its fourth byte is not 1A): the build will leave it out.");
+  switch (nesSignature(f.data, f.data.size())) {
+    case NesSignature::Bad:
+      ui.message("The ROM '" + f.shownPath +
+                 "' was added, but PocketNES does not recognise its "
+                 "header (its fourth byte is not 1A): the build will leave it out.");
+      break;
+    case NesSignature::Repairable:
+      ui.message("The ROM '" + f.shownPath +
+                 "' was added; its header's fourth byte is not 1A, but the rest of the header "
+                 "is sound: the build writes 1A in its place in the image, the file stays as "
+                 "it is.");
+      break;
+    case NesSignature::Sound:
+      break;
+  }
   if (s.options.cMapper != 0) warnUnlistedMapper(s, ui, f.shownPath, s.roms[slot].Mapper);
   return slot;
 }

@@ -65,6 +65,20 @@ const std::array<std::string_view, 256> MapperNames = makeMapperNames();
 
 bool hasNesMagic(std::string_view header) { return header.substr(0, 3) == "NES"; }
 
+unsigned long long inesFileLength(std::string_view header) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned long long>(static_cast<unsigned char>(header[i]));
+  };
+  return kNesHeaderSize + ((byte(6) & 0x04) ? 512 : 0) + byte(4) * 16384 + byte(5) * 8192;
+}
+
+NesSignature nesSignature(std::string_view head, unsigned long long fileLength) {
+  if (head.size() < 4 || !hasNesMagic(head) || head[3] == '\x1A') return NesSignature::Sound;
+  if (head.size() >= kNesHeaderSize && inesFileLength(head) == fileLength)
+    return NesSignature::Repairable;
+  return NesSignature::Bad;
+}
+
 bool GetSRAM(std::string_view header) { return (byteAt(header, 6) & 0x02) != 0; }
 
 int GetMapper(std::string_view header) {

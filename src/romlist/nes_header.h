@@ -15,6 +15,19 @@ constexpr size_t kNesHeaderSize = 16;
 // True when the header begins with the text "NES" (byte 3 is not examined).
 bool hasNesMagic(std::string_view header);
 
+// The length of the file the header describes: the 16 header bytes, a 512-byte
+// trainer when byte 6 flags one, 16 KiB per program bank (byte 4) and 8 KiB per
+// character bank (byte 5). `header` holds at least 7 bytes.
+unsigned long long inesFileLength(std::string_view header);
+
+// What PocketNES makes of a file by its first bytes. It finds ROMs by "NES" and 1A;
+// intake takes any fourth byte. A header whose only slip is that byte, and whose
+// bank counts give exactly the file's length, is a sound ROM (Repairable: the
+// image carries 1A in its place); any other is left out of a build (Bad). Data
+// that does not begin with "NES" is no concern of this (Sound).
+enum class NesSignature { Sound, Repairable, Bad };
+NesSignature nesSignature(std::string_view head, unsigned long long fileLength);
+
 // Battery-backed RAM: bit 1 of control byte 1 (byte 6). `header` holds at least 7 bytes.
 bool GetSRAM(std::string_view header);
 

@@ -23,6 +23,8 @@ Bytes withFourthByte(Bytes rom, char b) {
   return rom;
 }
 
+unsigned long long emulatorEnd(const Bytes& image) { return build::findEmulatorPart(image).start; }
+
 // What a build of each list writes, what it tells the user, and what the check says.
 TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
   struct Item {
@@ -43,21 +45,35 @@ TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
        {{"A", rom}, {"Odd", odd}, {"C", rom}},
        {"A: listed", "Odd: listed", "C: listed"},
        {}},
-      {"fourth byte not 1A",
-       {{"A", rom}, {"Bad", withFourthByte(rom, '\x1B')}, {"C", rom}},
+      {"fourth byte not 1A, the rest of the header sound",
+       {{"A", rom}, {"Slip", withFourthByte(rom, '\x1B')}, {"C", rom}},
+       {"A: listed", "Slip: listed", "C: listed"},
+       {"The file " + (dir / "Slip.nes").string() +
+        ": its header's fourth byte was 1B; the image carries 1A so that PocketNES lists it."}},
+      {"fourth byte not 1A, and a length the header does not give",
+       {{"A", rom}, {"Bad", withFourthByte(odd, '\x1B')}, {"C", rom}},
        {"A: listed", "C: listed"},
        {"The file " + (dir / "Bad.nes").string() +
         " was left out of the image: PocketNES does not recognise its header."}},
       {"64-byte special entry in the middle",
        {{"A", rom}, {"Small", patternBytes(64, 3), flags::Special64}, {"C", rom}},
-       {"A: listed", "Small: hidden: bad signature", "C: listed"},
-       {}},
+       {"A: listed", "Small: hidden: bad signature", "C: hidden: after a special entry"},
+       {"The 64-byte entry 'Small' is not the last one: PocketNES ends its menu there, so it "
+        "will not show 'C'. Move it to the end of the list to keep them."}},
       {"3072-byte special entry in the middle",
        {{"A", rom}, {"Big", patternBytes(3072, 4), flags::Special3072}, {"C", rom}, {"D", odd}},
-       {"A: listed", "Big: hidden: bad signature", "C: hidden: out of the 256-byte reach",
+       {"A: listed", "Big: hidden: bad signature", "C: hidden: after a special entry",
         "D: hidden: after the end of the menu"},
        {"The 3072-byte entry 'Big' is not the last one: PocketNES ends its menu there, so it "
         "will not show 'C' and 'D'. Move it to the end of the list to keep them."}},
+      {"two special entries",
+       {{"A", rom},
+        {"Small", patternBytes(64, 3), flags::Special64},
+        {"Big", patternBytes(3072, 4), flags::Special3072}},
+       {"A: listed", "Small: hidden: bad signature", "Big: hidden: bad signature"},
+       {"'Small' and 'Big' are special entries, but only the last entry of an image can be "
+        "special: PocketNES 7a ends its menu at 'Small'. Keep one special entry, at the end of "
+        "the list."}},
       {"3072-byte special entry last",
        {{"A", rom}, {"Big", patternBytes(3072, 4), flags::Special3072}},
        {"A: listed", "Big: hidden: bad signature"},
@@ -74,8 +90,10 @@ TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
     EXPECT_EQ(statuses(r.check), c.checked) << c.what;
     // The check the build ran is the one a user runs on the file.
     const Bytes image = ReadWholeFile(dir / "out.gba");
-    EXPECT_EQ(statuses(checkImage(image, 45088)), c.checked) << c.what;
-    EXPECT_EQ(build::findEmulatorLength(image), 45088u) << c.what;
+    EXPECT_EQ(statuses(checkImage(image, build::emulatorPartOf(emulatorBytes))), c.checked)
+        << c.what;
+    EXPECT_EQ(statuses(checkImage(image)), c.checked) << c.what;
+    EXPECT_EQ(emulatorEnd(image), 45088u) << c.what;
     for (const auto& e : r.check.entries) EXPECT_EQ(e.header.size % 4, 0u) << c.what;
   }
 }
@@ -93,13 +111,13 @@ TEST(ImageCheck, TellsWhyEachHeaderOfAnOldImageIsHidden) {
   const Bytes rom = nesRom(0, false, 16384, 1);
   const Bytes image =
       emu + entry("A", rom + "xyz") + entry("B", rom + "x") + entry("C", rom) + entry("D", rom);
-  const ImageCheck c = checkImage(image, 45088);
+  const ImageCheck c = checkImage(image, build::emulatorPartOf(emu));
   EXPECT_FALSE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: hidden: off the word grid",
                                                    "C: hidden: after the end of the menu",
                                                    "D: hidden: after the end of the menu"}));
   EXPECT_FALSE(c.allListed());
-  EXPECT_EQ(build::findEmulatorLength(image), 45088u);
+  EXPECT_EQ(emulatorEnd(image), 45088u);
 }
 
 TEST_F(BuildTest, SplashOfTheRightSizeIsFoundAndAWrongSizeAsksFirst) {
@@ -118,7 +136,7 @@ TEST_F(BuildTest, SplashOfTheRightSizeIsFoundAndAWrongSizeAsksFirst) {
     EXPECT_TRUE(ui.questions().empty());
     EXPECT_TRUE(r.check.splash);
     EXPECT_EQ(statuses(r.check), std::vector<std::string>{"A: listed"});
-    EXPECT_EQ(build::findEmulatorLength(ReadWholeFile(dir / "out.gba")), 45088u);
+    EXPECT_EQ(emulatorEnd(ReadWholeFile(dir / "out.gba")), 45088u);
   }
   req.splash = bad;
   {
@@ -155,7 +173,7 @@ TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
   ScriptedDialogs ui;
   ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
   const Bytes image = ReadWholeFile(dir / "out.gba");
-  EXPECT_EQ(build::findEmulatorLength(image), 45088u);
+  EXPECT_EQ(emulatorEnd(image), 45088u);
   const ImageCheck c = build::checkImageFile(dir / "out.gba");
   EXPECT_TRUE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: listed"}));
@@ -164,27 +182,46 @@ TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
   req.splash = file("short.raw", Bytes(76000, '\0'));
   ScriptedDialogs yes{Answer::Yes};
   ASSERT_TRUE(buildImage(s, yes, req, dir / "out.gba").written);
-  EXPECT_EQ(statuses(build::checkImageFile(dir / "out.gba", 45088)),
-            (std::vector<std::string>{"A: hidden: out of the 256-byte reach",
-                                      "B: hidden: after the end of the menu"}));
+  EXPECT_EQ(statuses(build::checkImageFile(dir / "out.gba", build::emulatorPartOf(emulatorBytes))),
+            (std::vector<std::string>{
+                "A: hidden: uncounted bytes before it (PocketNES 7a reads entries back to back)",
+                "B: hidden: after the end of the menu"}));
+}
+
+// An emulator image of `length` bytes holding a release's text.
+Bytes emulatorWith(size_t length, std::string_view text) {
+  Bytes emu = patternBytes(length);
+  emu.replace(20000, text.size(), text);
+  return emu;
 }
 
 TEST_F(BuildTest, AlignedImagesStartEveryRomsDataOnA256ByteBoundary) {
   const Bytes odd = nesRom(0, false, 16384, 2) + "xyz";
   Bytes picture(76800, '\0');
   struct Case {
-    size_t emulatorLength;
+    const char* what;
+    Bytes emulator;
     bool splash;
-    bool firstAligned;  // the first ROM can be aligned within reach of the first search
+    // Zeros in front of the first header hide the whole menu of a release that
+    // reads back to back; one that searches passes over up to 204 of them.
+    bool firstAligned;
+    bool specialInTheMiddle;  // a searching release passes over a 64-byte entry
   };
-  // 54728 bytes (release 9.99) leaves too little room before the first header.
   const Case cases[] = {
-      {45088, false, true}, {45088, true, true}, {54728, false, false}, {40560, true, true}};
+      {"7a", patternBytes(45088), false, false, false},
+      {"7a, splash", patternBytes(45088), true, false, false},
+      {"9.99", emulatorWith(54728, " v9.99 on "), false, false, false},
+      {"9.99, splash", emulatorWith(54728, " v9.99 on "), true, false, false},
+      {"2013", emulatorWith(45088 + 4, "PocketNES 2013-07-01 savestate"), false, true, true},
+      {"2013, splash", emulatorWith(40560 + 8, "PocketNES 2013-07-01 savestate"), true, true, true},
+      // Too little room before the first header for the search to pass over.
+      {"2025, far", emulatorWith(54728, "PocketNES 2025-4-16 savestate"), false, false, true},
+  };
   for (const auto& c : cases) {
-    writeFile(emulator, patternBytes(c.emulatorLength));
+    writeFile(emulator, c.emulator);
     s.roms.reset();
     add(file("a.nes", nesRom(0, false, 16384, 1)), "A");
-    add(file("note.bin", patternBytes(64, 5)), "Note", flags::Special64);
+    if (c.specialInTheMiddle) add(file("note.bin", patternBytes(64, 5)), "Note", flags::Special64);
     add(file("b.nes", odd), "B");
     add(file("c.nes", nesRom(1, false, 32768, 3)), "C");
     auto req = request(/*pad=*/true);
@@ -192,30 +229,36 @@ TEST_F(BuildTest, AlignedImagesStartEveryRomsDataOnA256ByteBoundary) {
     if (c.splash) req.splash = file("s.raw", picture);
     ScriptedDialogs ui;
     const auto r = buildImage(s, ui, req, dir / "out.gba");
-    ASSERT_TRUE(r.written);
-    EXPECT_TRUE(ui.messages().empty()) << c.emulatorLength;
+    ASSERT_TRUE(r.written) << c.what;
+    EXPECT_TRUE(ui.messages().empty()) << c.what;
+    EXPECT_EQ(r.firstUnaligned, !c.firstAligned) << c.what;
     const Bytes image = ReadWholeFile(dir / "out.gba");
-    ASSERT_EQ(r.check.entries.size(), 4u);
+    const size_t start = c.emulator.size() + (c.splash ? picture.size() : 0);
+    ASSERT_EQ(r.check.entries.size(), c.specialInTheMiddle ? 4u : 3u) << c.what;
+    if (!c.firstAligned) {
+      EXPECT_EQ(r.check.entries[0].headerOffset, start) << c.what;
+    }
     for (size_t i = 0; i < r.check.entries.size(); ++i) {
       const auto& e = r.check.entries[i];
-      const bool special = e.header.flags != 0;
-      EXPECT_EQ(e.listed(), !special) << c.emulatorLength << " " << i;
-      if (special) {
+      EXPECT_EQ(e.listed(), !e.special()) << c.what << " " << i;
+      if (e.special()) {
         EXPECT_EQ(e.header.size, 64u);
         continue;
       }
       if (i > 0 || c.firstAligned) {
-        EXPECT_EQ((e.headerOffset + 48 + 16) % 256, 0u) << c.emulatorLength << " " << i;
+        EXPECT_EQ((e.headerOffset + 48 + 16) % 256, 0u) << c.what << " " << i;
       }
       EXPECT_EQ(image.substr(e.headerOffset + 48, 4), "NES\x1A");
     }
+    // The check of the file alone agrees with the build's own.
+    EXPECT_EQ(statuses(checkImage(image)), statuses(r.check)) << c.what;
     // Bank padding after the last entry, which has no alignment zeros of its own.
     const auto& last = r.check.entries.back();
     EXPECT_EQ(last.header.size, 32768u + 16u);
     EXPECT_EQ(image.size() % 32768, 0u);
     EXPECT_EQ(image[last.headerOffset + 48 + last.header.size], '\xFF');
     if (c.splash) {
-      EXPECT_EQ(image.substr(c.emulatorLength, 76800), picture);
+      EXPECT_EQ(image.substr(c.emulator.size(), 76800), picture) << c.what;
     }
   }
 }
@@ -233,7 +276,7 @@ TEST_F(BuildTest, AlignmentZerosDoNotMisplaceTheEndOfTheEmulator) {
   ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
   const Bytes image = ReadWholeFile(dir / "out.gba");
   // The zeros in front of the first header may as well be the emulator's own.
-  const auto length = build::findEmulatorLength(image);
+  const auto length = emulatorEnd(image);
   EXPECT_GE(length, 51200u);
   EXPECT_LE(length, image.find("NES\x1A", 51200) - 48);
   const ImageCheck c = build::checkImageFile(dir / "out.gba");
@@ -309,6 +352,106 @@ TEST_F(BuildTest, KnownNewVersionsHaveABuiltInMapperList) {
   EXPECT_EQ(s.options.MapperList, "0-4");  // the user's line wins
   build::loadMapperList(s, "2025-4-16");
   EXPECT_EQ(s.options.MapperList, "");
+}
+
+}  // namespace
+}  // namespace quarvel::test
+
+namespace quarvel::test {
+namespace {
+
+Bytes entry(const char* title, const Bytes& data, uint32_t flags = 0) {
+  build::EntryHeader h;
+  h.title = title;
+  h.size = static_cast<uint32_t>(data.size());
+  h.flags = flags;
+  return build::encodeHeader(h) + data;
+}
+
+// Images as other builders and hands make them, read without the emulator file:
+// what the check says of each header is what the release in front shows.
+TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
+  const Bytes v999 = emulatorWith(54728, " v9.99 on ");
+  const Bytes rom = nesRom(0, false, 16384, 1);
+  const Bytes three = entry("A", rom) + entry("B", rom) + entry("C", rom);
+  const std::string uncounted =
+      "hidden: uncounted bytes before it (PocketNES 9.99 reads entries back to back)";
+  struct Case {
+    const char* what;
+    Bytes image;
+    unsigned long long start;
+    std::vector<std::string> checked;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"back to back",
+       v999 + three,
+       54728,
+       {"A: listed", "B: listed", "C: listed"},
+       "a menu of 3 entries"},
+      {"248 zeros in front, to align the first ROM",
+       v999 + Bytes(248, '\0') + three,
+       54728,
+       {"A: " + uncounted, "B: hidden: after the end of the menu",
+        "C: hidden: after the end of the menu"},
+       "no menu: the 76800 bytes at 54728 are shown as a splash picture, and no entry follows "
+       "them; 3 of the image's 3 entries are not in it"},
+      {"4 zeros between two entries",
+       v999 + entry("A", rom) + Bytes(4, '\0') + entry("B", rom) + entry("C", rom),
+       54728,
+       {"A: listed", "B: " + uncounted, "C: hidden: after the end of the menu"},
+       "no menu: 'A' starts at once; 2 of the image's 3 entries are not in it"},
+      {"the emulator padded with FF to 64 KiB",
+       v999 + Bytes(65536 - 54728, '\xFF') + three,
+       54728,
+       {"A: hidden: emulator file longer than the release", "B: hidden: after the end of the menu",
+        "C: hidden: after the end of the menu"},
+       ""},
+      {"a 64-byte special entry in the middle",
+       v999 + entry("A", rom) + entry("Note", patternBytes(64), 65536) + entry("C", rom),
+       54728,
+       {"A: listed", "Note: hidden: bad signature", "C: hidden: after a special entry"},
+       ""},
+      {"release 8 with 88 zeros in front",
+       patternBytes(41064) + Bytes(88, '\0') + three,
+       41064,
+       {"A: hidden: uncounted bytes before it (PocketNES 8 reads entries back to back)",
+        "B: hidden: after the end of the menu", "C: hidden: after the end of the menu"},
+       ""},
+      {"a searching build passes over the zeros",
+       emulatorWith(50000, "PocketNES 2013-07-01 savestate") + Bytes(160, '\0') + three,
+       0,
+       {"A: listed", "B: listed", "C: listed"},
+       "a menu of 3 entries"},
+  };
+  for (const auto& c : cases) {
+    const build::ImageCheck k = checkImage(c.image);
+    if (c.start) {
+      EXPECT_EQ(k.emulatorLength, c.start) << c.what;
+    }
+    EXPECT_EQ(statuses(k), c.checked) << c.what;
+    if (!c.summary.empty()) {
+      EXPECT_EQ(k.summary().substr(0, c.summary.size()), c.summary) << c.what;
+    }
+  }
+}
+
+TEST(ImageCheck, TellsTheFamilyOfTheReader) {
+  const struct {
+    Bytes emulator;
+    std::string label;
+  } cases[] = {
+      {patternBytes(45088), "back to back (7a)"},
+      {emulatorWith(54728, " v9.99 on "), "back to back (9.99)"},
+      {emulatorWith(60000, "PocketNES 2013-07-01 savestate"), "searching (2013-07-01)"},
+      {emulatorWith(70000, "PocketNES 2025-4-16 savestate ... PocketNES v9.98 on "),
+       "searching (2025-4-16)"},
+      {patternBytes(50000), "back to back (unknown release)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(build::emulatorPartOf(c.emulator).reader.label(), c.label);
+    EXPECT_EQ(checkImage(c.emulator + entry("A", nesRom())).reader.label(), c.label);
+  }
 }
 
 }  // namespace

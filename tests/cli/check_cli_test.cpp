@@ -42,15 +42,19 @@ TEST_F(CheckCommandLine, AnAlignedBuildIsListedWholeAndGetsItsBlankSave) {
   EXPECT_EQ(ReadWholeFile(dir / "out.sav"), Bytes(65536, '\xFF'));
   const auto c = run({"check", out.string(), "--tsv"});
   ASSERT_EQ(c.status, 0) << c.err;
-  // 45088 + 160 zero bytes puts the first ROM's data after its iNES header at
-  // 45312 = 177 x 256; each ROM's size counts the zeros that align the next.
+  // Release 7a reads entries back to back, so the first ROM stays at the emulator's
+  // end; each ROM's size counts the zeros that align the next one's data after its
+  // iNES header: 61632 + 64 = 241 x 256, 78272 + 64 = 306 x 256.
+  EXPECT_NE(b.err.find("; the first ROM cannot be aligned for PocketNES 7a"), std::string::npos)
+      << b.err;
   EXPECT_EQ(c.out,
-            "1\t45248\t16592\t0\t0\ta\tlisted\n"
-            "2\t61888\t16592\t0\t0\tb\tlisted\n"
-            "3\t78528\t8208\t0\t0\tc\tlisted\n");
+            "1\t45088\t16496\t0\t0\ta\tlisted\n"
+            "2\t61632\t16592\t0\t0\tb\tlisted\n"
+            "3\t78272\t8208\t0\t0\tc\tlisted\n");
   const auto text = run({"check", out.string()});
-  EXPECT_EQ(text.out.substr(0, text.out.find('\n', text.out.find('\n') + 1) + 1),
-            "emulator: 45088 bytes, version 7a\nsplash: none\n");
+  EXPECT_EQ(text.out.substr(0, text.out.find("  1  at")),
+            "reader: back to back (7a)\nemulator: 45088 bytes, version 7a\nsplash: none\n");
+  EXPECT_EQ(text.out.substr(text.out.rfind("player sees:")), "player sees: a menu of 3 entries\n");
 }
 
 TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
@@ -78,7 +82,7 @@ TEST_F(CheckCommandLine, PlainListingShowsTabsAndLineEndsOfTitlesAsEscapes) {
   test::writeFile(out, Bytes(45088, 'E') + build::encodeHeader(h) + rom);
   const auto c = run({"check", out.string(), "-e", emulator.string()});
   ASSERT_EQ(c.status, 0) << c.err;
-  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 3) << c.out;
+  EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 5) << c.out;
   EXPECT_EQ(c.out.find('\t'), std::string::npos) << c.out;
   EXPECT_NE(c.out.find("Two\\tColumns\\nTwo Lines"), std::string::npos) << c.out;
 }
@@ -90,9 +94,20 @@ TEST_F(CheckCommandLine, EmulatorPrintsVersionLengthAndMapperList) {
   const auto r = run({"emulator", (dir / "v999.gba").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, 24), "9.99\t54728\t0-5, 7, 9-11,");
-  EXPECT_EQ(r.out.substr(r.out.size() - 10), " 252, 254\n");
+  EXPECT_EQ(r.out.substr(r.out.size() - 16), " 252, 254\t54728\n");
+  EXPECT_EQ(r.err, "");
   const auto old = run({"emulator", emulator.string()});
-  EXPECT_EQ(old.out, "7a\t45088\t\n");
+  EXPECT_EQ(old.out, "7a\t45088\t\t45088\n");
+  // Padded by a tool: the release's length ends the line, and the padding is named.
+  test::writeFile(dir / "padded.gba", v999 + Bytes(65536 - 54728, '\xFF'));
+  const auto padded = run({"emulator", (dir / "padded.gba").string()});
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  EXPECT_EQ(padded.out.substr(0, 11), "9.99\t65536\t");
+  EXPECT_EQ(padded.out.substr(padded.out.size() - 7), "\t54728\n");
+  EXPECT_EQ(padded.err, "The emulator image " + (dir / "padded.gba").string() +
+                            " is 65536 bytes long, 10808 bytes more than PocketNES 9.99 (54728 "
+                            "bytes): the bytes after the release are padding; build with "
+                            "--trim-emulator to leave them out of the image\n");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(ReaderLimits, EachReaderRefusesItsLimitPlusOneByteWithItsMessageAndLittleMe
        }},
       {"image to check", dir / "out.gba", kCheckImageLimit,
        [&] {
-         return thrown([&] { build::checkImageFile(dir / "out.gba", std::nullopt, std::nullopt); });
+         return thrown([&] { build::checkImageFile(dir / "out.gba"); });
        }},
       {"import XML", dir / "nes.xml", kImportLimit,
        [&] { return thrown([&] { importDumpDatabaseFile(dir / "nes.xml"); }); }},

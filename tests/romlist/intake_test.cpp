@@ -71,14 +71,21 @@ TEST_F(AddRoms, StoresTheRecordOfAPlainRom) {
 
 TEST_F(AddRoms, AHeaderPocketNesWillNotFindIsAddedWithAWarning) {
   Session s = home.session();
-  Bytes bytes = test::nesRom();
-  bytes[3] = '\x1B';
-  const fs::path p = rom("Odd.nes", bytes);
-  ASSERT_EQ(AddROMs(s, ui, p), 0);
-  EXPECT_EQ(ui.messages(), std::vector<std::string>{
-                               "The ROM '" + p.string() +
-                               "' was added, but PocketNES does not recognise its header (its "
-                               "fourth byte is not 1A): the build will leave it out."});
+  Bytes sound = test::nesRom();
+  sound[3] = '\x1B';
+  const fs::path repairable = rom("Slip.nes", sound);
+  const fs::path bad = rom("Odd.nes", sound + "xyz");  // longer than its header says
+  ASSERT_EQ(AddROMs(s, ui, repairable), 0);
+  ASSERT_EQ(AddROMs(s, ui, bad), 1);
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{
+                "The ROM '" + repairable.string() +
+                    "' was added; its header's fourth byte is not 1A, but the rest of the header "
+                    "is sound: the build writes 1A in its place in the image, the file stays as "
+                    "it is.",
+                "The ROM '" + bad.string() +
+                    "' was added, but PocketNES does not recognise its header (its "
+                    "fourth byte is not 1A): the build will leave it out."}));
 }
 
 TEST_F(AddRoms, NamesAndFlagsFollowTheOptions) {

@@ -27,6 +27,7 @@ struct BuildArgs {
   bool pad = false;
   bool align = false;
   bool blankSav = false;
+  bool trimEmulator = false;
   bool force = false;
   bool launch = false;
   int bankSize = 0;
@@ -83,7 +84,11 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   request.pad = a.pad || s.options.cPad != 0;
   request.align = a.align || s.options.cAlign != 0;
   request.blankSav = a.blankSav || s.options.cBlankSav != 0;
+  request.trimEmulator =
+      a.trimEmulator ? build::BuildRequest::Trim::Yes : build::BuildRequest::Trim::No;
   const build::BuildResult r = build::buildImage(s, ctx.dialogs, request, output);
+  if (!r.written && r.emulatorPadded && !a.trimEmulator)
+    throw Failure("nothing was built; add --trim-emulator to leave the emulator's padding out");
   if (!r.written) throw Failure("nothing was built");
   SpawnStarter starter;
   if (a.launch) {
@@ -137,6 +142,9 @@ void registerBuildCommand(CLI::App& app, Context& ctx) {
   cmd->add_flag("--blank-sav", args->blankSav,
                 "Make a blank .sav of 65536 FF bytes beside the image when none is there (as "
                 "option cBlankSav)");
+  cmd->add_flag("--trim-emulator", args->trimEmulator,
+                "Leave out the padding (all 00 or all FF) after the release in an emulator file "
+                "longer than its release; the file itself is not changed");
   cmd->add_option("--bank-size", args->bankSize, "Bank size for the padding (default: BankSize)")
       ->check(bankSizeCheck());
   cmd->add_flag("--force", args->force, "Replace an existing output file");

@@ -28,17 +28,23 @@ struct CheckArgs {
   std::string emulator;
 };
 
+constexpr ReadLimit kEmulatorLimit{32 * kMiB, "an emulator image"};
+
 void runCheck(const CheckArgs& a) {
   needFile(a.image, "image");
-  std::optional<unsigned long long> length;
+  std::optional<build::EmulatorPart> part;
   if (!a.emulator.empty()) {
     needFile(a.emulator, "emulator image");
-    length = static_cast<unsigned long long>(fileLength(a.emulator));
+    part = build::emulatorPartOf(ReadWholeFile(a.emulator, kEmulatorLimit));
   }
-  const build::ImageCheck c = build::checkImageFile(a.image, length);
+  const build::ImageCheck c = build::checkImageFile(a.image, part);
   if (!a.tsv) {
-    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << cp1252ToUtf8(c.version)
-              << '\n';
+    std::cout << "reader: " << cp1252ToUtf8(c.reader.label()) << '\n';
+    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << cp1252ToUtf8(c.version);
+    if (c.emulatorFileLength)
+      std::cout << " (the emulator file is " << *c.emulatorFileLength
+                << " bytes, longer than the release)";
+    std::cout << '\n';
     if (c.splash)
       std::cout << "splash: " << build::kSplashBytes << " bytes at " << c.emulatorLength << '\n';
     else
@@ -60,6 +66,7 @@ void runCheck(const CheckArgs& a) {
          << lineField(title) << "  " << e.status();
     std::cout << line.str() << '\n';
   }
+  if (!a.tsv) std::cout << "player sees: " << lineField(cp1252ToUtf8(c.summary())) << '\n';
   std::cout.flush();
   if (!c.allListed()) throw Failure("PocketNES will not list every entry of " + a.image);
 }
@@ -69,8 +76,20 @@ void runEmulator(Context& ctx, const std::string& file) {
   Session& s = ctx.load();
   // The list that applies: the version's "mappers" setting, else the built-in one.
   const std::string version = build::applyEmulatorVersion(s, file);
-  std::cout << cp1252ToUtf8(version) << '\t' << fileLength(file) << '\t'
-            << tsvField(s.options.MapperList) << '\n';
+  const long long length = fileLength(file);
+  // The release's own length, when known, ends the line: where PocketNES starts reading.
+  const auto release = build::releaseLength(version);
+  std::cout << cp1252ToUtf8(version) << '\t' << length << '\t' << tsvField(s.options.MapperList)
+            << '\t' << (release ? std::to_string(*release) : std::string()) << '\n';
+  std::cout.flush();
+  if (length > 0 && length <= static_cast<long long>(kEmulatorLimit.bytes))
+    if (const auto longer = build::longerThanRelease(ReadWholeFile(file, kEmulatorLimit)))
+      std::cerr << build::longerThanReleaseText(file, *longer)
+                << (longer->padding
+                        ? ": the bytes after the release are padding; build with --trim-emulator "
+                          "to leave them out of the image\n"
+                        : ": the bytes after the release are not padding, and would hide every "
+                          "entry\n");
 }
 
 }  // namespace
