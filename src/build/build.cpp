@@ -453,6 +453,10 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
     // Left out, the padding costs nothing: PocketNES never reads past its own end.
     out.append(request.emulator, trim ? emu.longer->release : ~0ull);
     emulatorLength = out.length();
+    if (trim)
+      result.notes.push_back("left out the " +
+                             std::to_string(emu.longer->file - emu.longer->release) +
+                             " bytes of padding after " + emu.reader.releaseName());
     if (request.splash && FileExists(*request.splash) == 1) out.append(*request.splash);
     firstHeader = out.length();  // until an entry is written after alignment zeros
     Aligner align(out, request.align, !emu.reader.backToBack());

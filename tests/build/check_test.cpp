@@ -456,3 +456,69 @@ TEST(ImageCheck, TellsTheFamilyOfTheReader) {
 
 }  // namespace
 }  // namespace quarvel::test
+
+namespace quarvel::test {
+namespace {
+
+// PocketNES starts reading at its own end, so the padding some tools add to the
+// emulator file would hide every entry: the build leaves it out, or refuses.
+TEST_F(BuildTest, AnEmulatorFileLongerThanItsReleaseIsTrimmedOrRefused) {
+  const Bytes release = emulatorWith(54728, " v9.99 on ");
+  add(file("a.nes", nesRom(0, false, 16384, 1)), "A");
+  add(file("b.nes", nesRom(0, false, 16384, 2)), "B");
+  using Trim = build::BuildRequest::Trim;
+  struct Case {
+    const char* what;
+    Bytes extra;
+    Trim trim;
+    std::vector<Answer> answers;
+    bool written;
+  };
+  const Case cases[] = {
+      {"FF padding, asked, Yes", Bytes(65536 - 54728, '\xFF'), Trim::Ask, {Answer::Yes}, true},
+      {"zero padding, asked, Yes", Bytes(10000, '\0'), Trim::Ask, {Answer::Yes}, true},
+      {"FF padding, asked, No", Bytes(65536 - 54728, '\xFF'), Trim::Ask, {Answer::No}, false},
+      {"FF padding, trimmed without asking", Bytes(1000, '\xFF'), Trim::Yes, {}, true},
+      {"FF padding, not to be trimmed", Bytes(1000, '\xFF'), Trim::No, {}, false},
+      {"more than padding", Bytes(1000, '\xFF') + "code", Trim::Yes, {}, false},
+  };
+  const Bytes before = "the old image";
+  for (const auto& c : cases) {
+    const Bytes padded = release + c.extra;
+    writeFile(emulator, padded);
+    writeFile(dir / "out.gba", before);
+    auto req = request();
+    req.trimEmulator = c.trim;
+    ScriptedDialogs ui;
+    for (const Answer a : c.answers) ui.queueAnswer(a);
+    const auto r = buildImage(s, ui, req, dir / "out.gba");
+    EXPECT_EQ(r.written, c.written) << c.what;
+    EXPECT_EQ(ReadWholeFile(emulator), padded) << c.what;  // the emulator file stays as it is
+    EXPECT_EQ(ui.questions().size(), c.answers.size()) << c.what;
+    const std::string said = "The emulator image " + emulator.string() + " is " +
+                             std::to_string(padded.size()) + " bytes long, " +
+                             std::to_string(c.extra.size()) +
+                             " bytes more than PocketNES 9.99 (54728 bytes)";
+    if (!c.answers.empty() || !c.written) {
+      const auto& first = c.answers.empty() ? ui.messages() : ui.questions();
+      ASSERT_FALSE(first.empty()) << c.what;
+      EXPECT_EQ(first[0].substr(0, said.size()), said) << c.what;
+    }
+    if (!c.written) {
+      EXPECT_EQ(ReadWholeFile(dir / "out.gba"), before) << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.notes, std::vector<std::string>{"left out the " + std::to_string(c.extra.size()) +
+                                                " bytes of padding after PocketNES 9.99"})
+        << c.what;
+    const Bytes image = ReadWholeFile(dir / "out.gba");
+    EXPECT_EQ(image.substr(0, 54728), release) << c.what;
+    EXPECT_EQ(image.substr(54728, 4), "A   ") << c.what;
+    EXPECT_EQ(statuses(r.check), (std::vector<std::string>{"A: listed", "B: listed"})) << c.what;
+    // Read with the padded file as its emulator, the image is the release's all the same.
+    EXPECT_EQ(statuses(checkImage(image, build::emulatorPartOf(padded))), statuses(r.check));
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::test
