@@ -74,6 +74,43 @@ TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
   EXPECT_NE(c.err.find("PocketNES will not list every entry"), std::string::npos);
 }
 
+// As a builder that aligns the first ROM writes it: zeros no size field counts.
+TEST_F(CheckCommandLine, ZerosInFrontOfTheFirstEntryHideTheWholeMenuOf999) {
+  auto entry = [](const char* title, const Bytes& data) {
+    build::EntryHeader h;
+    h.title = title;
+    h.size = static_cast<uint32_t>(data.size());
+    return build::encodeHeader(h) + data;
+  };
+  Bytes v999(54728, 'E');
+  v999.replace(20000, 10, " v9.99 on ");
+  const Bytes rom = test::nesRom(0, false, 16384, 1);
+  test::writeFile(out, v999 + Bytes(248, '\0') + entry("One", rom) + entry("Two", rom));
+  const auto c = run({"check", out.string()});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out.substr(0, c.out.find("  1  at")),
+            "reader: back to back (9.99)\nemulator: 54728 bytes, version 9.99\n"
+            "splash: 76800 bytes at 54728\n");
+  EXPECT_NE(c.out.find("One                               hidden: uncounted bytes before it "
+                       "(PocketNES 9.99 reads entries back to back)\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("Two                               hidden: after the end of the menu\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_EQ(c.out.substr(c.out.rfind("player sees:")),
+            "player sees: no menu: the 76800 bytes at 54728 are shown as a splash picture, and no "
+            "entry follows them; 2 of the image's 2 entries are not in it\n");
+
+  // With the emulator file named, and that file padded: the release still ends at 54728.
+  test::writeFile(emulator, v999 + Bytes(248, '\0'));
+  const auto e = run({"check", out.string(), "--tsv", "-e", emulator.string()});
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.out,
+            "1\t54976\t16400\t0\t0\tOne\thidden: emulator file longer than the release\n"
+            "2\t71424\t16400\t0\t0\tTwo\thidden: after the end of the menu\n");
+}
+
 TEST_F(CheckCommandLine, PlainListingShowsTabsAndLineEndsOfTitlesAsEscapes) {
   build::EntryHeader h;
   h.title = "Two\tColumns\nTwo Lines";
