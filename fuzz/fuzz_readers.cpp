@@ -35,9 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2:
         saves::parseSaveFile(bytes);
         break;
-      case 3:
-        splitter::MakeList(bytes);
+      case 3: {
+        static const BigList known = [] {
+          BigListEntry e;
+          e.Crc.set("d445f698");
+          return BigList({e});
+        }();
+        for (const auto& rom : splitter::MakeList(bytes).roms) {
+          splitter::romFileBytes(rom);
+          splitter::romFileBytes(rom, &known);
+        }
         break;
+      }
       case 4:
         build::walkImage(bytes, bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]));
         break;

@@ -40,7 +40,8 @@ std::string proposedFileName(std::string_view title, size_t number) {
   return name + ".nes";
 }
 
-ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path& folder) {
+ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path& folder,
+                               const BigList* database) {
   ExtractOutcome out;
   for (const auto& [number, rom] : roms) {
     if (const std::string why = nothingToWrite(*rom); !why.empty()) {
@@ -62,7 +63,7 @@ ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path
       return out;
     }
     try {
-      WriteWholeFile(*chosen, romFileBytes(*rom));
+      WriteWholeFile(*chosen, romFileBytes(*rom, database));
     } catch (const FileError& e) {
       ui.message(e.what());
       out.stopped = true;
@@ -74,7 +75,8 @@ ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path
   return out;
 }
 
-ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const fs::path& dir) {
+ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const fs::path& dir,
+                               const BigList* database) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw FileError(dir, "cannot make the folder: " + ec.message());
@@ -96,7 +98,7 @@ ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const 
       return out;
     }
     try {
-      WriteWholeFile(target, romFileBytes(*rom));
+      WriteWholeFile(target, romFileBytes(*rom, database));
     } catch (const FileError& e) {
       // A full disk mid-way: the user must learn which files did come out.
       out.stopped = true;

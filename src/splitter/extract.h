@@ -35,17 +35,19 @@ struct ExtractOutcome {
 };
 
 // Extract Selected: for each ROM in order, a save dialog proposing its file
-// name in `folder`, the overwrite question, then the ROM's bytes. Cancel or No
-// ends the whole extraction; files written stay. `folder` follows the files
-// chosen, so the next dialog opens where the last one was saved.
+// name in `folder`, the overwrite question, then the ROM's file bytes
+// (romFileBytes, with the ROM database when given). Cancel or No ends the whole
+// extraction; files written stay. `folder` follows the files chosen, so the
+// next dialog opens where the last one was saved.
 ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms,
-                               std::filesystem::path& folder);
+                               std::filesystem::path& folder, const BigList* database = nullptr);
 
 // Every ROM of `chosen` into `dir`,
 // which is made when missing, under its proposed file name; a name already
 // used in this run gets " (2)", " (3)" ... An existing file is replaced only
-// when ui.ask says Yes; No ends the extraction. Throws FileError.
+// when ui.ask says Yes; No ends the extraction. The bytes are those of
+// romFileBytes, with the ROM database when given. Throws FileError.
 ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen,
-                               const std::filesystem::path& dir);
+                               const std::filesystem::path& dir, const BigList* database = nullptr);
 
 }  // namespace quarvel::splitter

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "build/emulator.h"
 #include "build/image.h"
+#include "build/reader.h"
+#include "core/crc32.h"
+#include "core/files.h"
 #include "core/ini.h"
 
 namespace quarvel::splitter {
@@ -13,6 +17,12 @@ constexpr size_t npos = std::string_view::npos;
 // The search gives up after this many markers; no image holds that many false ones.
 constexpr int kMaxSearchPasses = 900;
 constexpr uint32_t kSpecialEntryFlags = 65536 | 131072;
+// The most zero bytes a builder puts in front of the first header, counted in no
+// size field, to start the first ROM's data on a multiple of 256.
+constexpr size_t kMaxLeadingZeros = 255;
+// The most zero bytes a build puts after a ROM's file for the alignment of the
+// next ROM; the word padding comes on top of them.
+constexpr size_t kMaxAlignmentZeros = 255;
 
 bool startsWithMarker(std::string_view s) { return s.substr(0, kRomMarker.size()) == kRomMarker; }
 
@@ -129,18 +139,53 @@ class ImageEnd {
   std::vector<Run> runs_;
 };
 
-bool romHeaderAt(std::string_view image, size_t at) {
-  return at + build::kEntryHeaderSize >= kFirstRomOffset &&
+// A ROM's header at `at`: its marker 48 bytes on, where markers are ROMs (from `first`).
+bool romHeaderAt(std::string_view image, size_t first, size_t at) {
+  return at + build::kEntryHeaderSize >= first &&
          startsWithMarker(image.substr(std::min(image.size(), at + build::kEntryHeaderSize)));
 }
 
 // A ROM whose header is one the build writes and whose length field leads
 // exactly to the next ROM's header or to the image's end: the chain of headers
 // vouches for every byte of its data, so a signature inside it is no ROM.
-bool vouchedFor(std::string_view image, ImageEnd& end, size_t marker) {
+bool vouchedFor(std::string_view image, ImageEnd& end, size_t first, size_t marker) {
   if (!headerAt(image, marker - build::kEntryHeaderSize)) return false;
   const auto next = nextHeaderByLength(image, marker);
-  return next && (end.at(*next) || romHeaderAt(image, *next));
+  return next && (end.at(*next) || romHeaderAt(image, first, *next));
+}
+
+// The marker of the first ROM of the entries whose first header stands at `at`,
+// as the build writes headers; special entries in front of it are passed over.
+std::optional<size_t> firstRomFrom(std::string_view image, size_t at) {
+  while (const auto h = headerAt(image, at)) {
+    const size_t data = at + build::kEntryHeaderSize;
+    if (startsWithMarker(image.substr(data))) return data;
+    if ((h->flags & kSpecialEntryFlags) == 0 || h->size == 0) break;
+    at = data + h->size;
+  }
+  return std::nullopt;
+}
+
+// The same from `at`, or from past the zero bytes there when fewer than 256 of
+// them stand before something else.
+std::optional<size_t> firstRomFromOrPastZeros(std::string_view image, size_t at) {
+  if (const auto rom = firstRomFrom(image, at)) return rom;
+  size_t p = at;
+  while (p < image.size() && p - at <= kMaxLeadingZeros && image[p] == '\0') ++p;
+  if (p == at || p - at > kMaxLeadingZeros || p >= image.size()) return std::nullopt;
+  return firstRomFrom(image, p);
+}
+
+// The lengths the emulator part of an image may have: those the version texts
+// name, then the release lengths of the table.
+std::vector<unsigned long long> emulatorLengths(std::string_view image) {
+  std::vector<unsigned long long> lengths;
+  const std::string_view head = image.substr(0, kVersionScanLength);
+  const Version v = findVersion(head);
+  for (const std::string& text : {std::string(v.text), build::versionText(head)})
+    if (const auto len = build::releaseLength(text)) lengths.push_back(*len);
+  for (const unsigned long long len : build::tableLengths()) lengths.push_back(len);
+  return lengths;
 }
 
 // Compares each ROM's length field with where the listing found the next ROM
@@ -178,7 +223,56 @@ std::vector<Bytes> oldLayoutTitles(std::string_view beforeFirstRom) {
   return titles;
 }
 
+// The longest length from `shortest` to the whole of `data` that `fits` and
+// whose CRC the database knows. A ROM is known by the CRC of its bytes after the
+// 16-byte iNES header. A database that cannot be read (beyond its limit, which
+// was said when it was loaded) knows nothing.
+template <typename Fits>
+std::optional<size_t> knownLength(std::string_view data, size_t shortest, const Fits& fits,
+                                  const BigList* database) {
+  static const CrcTable table;
+  std::optional<size_t> known;
+  try {
+    if (!database || database->empty()) return std::nullopt;
+    uint32_t c = table.update(kCrcStart, data.data() + 16, shortest - 16);
+    for (size_t n = shortest;; ++n) {
+      if (fits(n) && database->FindInBigList(CrcText(CrcFinish(c))) >= 0) known = n;
+      if (n == data.size()) break;
+      c = table.update(c, data.data() + n, 1);
+    }
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+  return known;
+}
+
 }  // namespace
+
+std::optional<size_t> chainedFirstRom(std::string_view image) {
+  std::optional<size_t> first;
+  for (const unsigned long long e : emulatorLengths(image)) {
+    for (const unsigned long long at : {e, e + build::kSplashBytes}) {
+      if (at >= image.size()) continue;
+      const auto rom = firstRomFromOrPastZeros(image, static_cast<size_t>(at));
+      // The earliest wins: a later one lies in ROM data the earlier chain holds.
+      if (rom && (!first || *rom < *first)) first = rom;
+    }
+  }
+  return first;
+}
+
+size_t firstRomOffset(std::string_view image) {
+  const auto chained = chainedFirstRom(image);
+  return chained ? std::min(*chained, kFirstRomOffset) : kFirstRomOffset;
+}
+
+bool holdsEntryHeaders(std::string_view image) {
+  if (chainedFirstRom(image)) return true;
+  const size_t m = image.find(kRomMarker, kFirstRomOffset);
+  if (m == npos || !headerAt(image, m - build::kEntryHeaderSize)) return false;
+  const build::ImageWalk w = build::walkImage(image, m - build::kEntryHeaderSize);
+  return w.clean() && !w.entries.empty();
+}
 
 Version findVersion(std::string_view image) {
   const std::string_view head = image.substr(0, kVersionScanLength);
@@ -201,12 +295,28 @@ std::string versionLabel(const Version& v) {
   return "Version " + v.text + " found.";
 }
 
-Bytes romFileBytes(const SplitRom& rom) {
-  const size_t whole = inesLength(rom.data);
-  if (whole == 0 || rom.data.size() - whole >= 256) return rom.data;
-  const std::string_view tail = std::string_view(rom.data).substr(whole);
-  if (!std::all_of(tail.begin(), tail.end(), [](char c) { return c == '\0'; })) return rom.data;
-  return rom.data.substr(0, whole);
+Bytes romFileBytes(const SplitRom& rom, const BigList* database) {
+  const std::string_view data = rom.data;
+  const size_t whole = inesLength(data);
+  if (whole == 0) return rom.data;
+  // Only zeros are cut, and none of the length the iNES header gives.
+  size_t shortest = data.size();
+  while (shortest > whole && data[shortest - 1] == '\0') --shortest;
+  if (shortest == data.size()) return rom.data;
+  // The old layout has no alignment: only a tail of zeros a build could have put
+  // after the iNES length goes, as it did before the header layout was measured.
+  if (!rom.statedLength)
+    return shortest == whole && data.size() - whole <= kMaxAlignmentZeros
+               ? rom.data.substr(0, whole)
+               : rom.data;
+  // A file of `n` bytes gets its word padding, then up to 255 zeros for alignment.
+  const auto buildCanPad = [&](size_t n) {
+    return data.size() - n <= (4 - n % 4) % 4 + kMaxAlignmentZeros;
+  };
+  if (const auto known = knownLength(data, shortest, buildCanPad, database))
+    return rom.data.substr(0, *known);
+  // More zeros than a build puts there were part of the file.
+  return buildCanPad(shortest) ? rom.data.substr(0, shortest) : rom.data;
 }
 
 std::string damageNote(const SplitRom& rom) {
@@ -231,9 +341,11 @@ std::string damageNote(const SplitRom& rom) {
 Listing listV7aPlus(std::string_view image) {
   Listing l;
   l.method = Method::V7aPlus;
-  // Every signature from offset 40000 on is a ROM, except one inside data that
+  // Every signature from offset 40000 on (or from the first ROM of the headers
+  // chained from a shorter emulator's end) is a ROM, except one inside data that
   // a ROM's header vouches for (and that has no such header of its own): a
   // header that lies about its length then costs no ROM behind it.
+  const size_t first = firstRomOffset(image);
   ImageEnd end(image);
   size_t vouchedUntil = 0;
   size_t from = 2;
@@ -242,8 +354,8 @@ Listing listV7aPlus(std::string_view image) {
     const size_t m = image.find(kRomMarker, from);
     if (m == npos) break;
     from = m + 2;
-    if (m >= kFirstRomOffset) {
-      const bool vouched = vouchedFor(image, end, m);
+    if (m >= first) {
+      const bool vouched = vouchedFor(image, end, first, m);
       if (m >= vouchedUntil || vouched) {
         l.roms.push_back(romAt(image, m));
         if (vouched) vouchedUntil = std::max(vouchedUntil, m + l.roms.back().data.size());
@@ -290,6 +402,10 @@ Listing listV7Minus(std::string_view image) {
 Listing MakeList(std::string_view image) {
   const Version v = findVersion(image);
   Listing l = methodFor(v) == Method::V7Minus ? listV7Minus(image) : listV7aPlus(image);
+  // This program writes headers whatever emulator it is given: an image of a
+  // version 5 to 7 emulator that the old method cannot read is read by them.
+  if (l.method == Method::V7Minus && !l.problem.empty() && holdsEntryHeaders(image))
+    l = listV7aPlus(image);
   l.version = v;
   return l;
 }

@@ -1,6 +1,7 @@
 // Reading the NES ROMs back out of a PocketNES compilation image: images of
-// emulator versions 7a and later (a 48-byte header before each ROM) and of
-// versions 5 to 7 (ROMs back to back, titles as text before the first one).
+// emulator versions 7a and later, and every image this program writes whatever
+// its emulator (a 48-byte header before each ROM), and of versions 5 to 7 (ROMs
+// back to back, titles as text before the first one).
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/biglist.h"
 #include "core/bytes.h"
 #include "core/paths.h"
 
@@ -16,7 +18,8 @@ namespace quarvel::splitter {
 
 // The iNES signature that begins every NES ROM in an image.
 inline constexpr std::string_view kRomMarker{"NES\x1A", 4};
-// Markers before this offset lie in the emulator itself.
+// Markers before this offset lie in the emulator itself, unless the entry headers
+// chain from the end of a shorter emulator (firstRomOffset).
 constexpr size_t kFirstRomOffset = 40000;
 // The version text is looked for in this many bytes at the start of the image.
 constexpr size_t kVersionScanLength = 50000;
@@ -34,6 +37,17 @@ struct Version {
 
 // The version text of the image, from its first 50000 bytes.
 Version findVersion(std::string_view image);
+
+// Where the first ROM's marker stands when the entry headers chain from the end of
+// a known emulator: a release length of the table, the one the version text
+// names first. The first header stands there, or after a 76800-byte splash, or
+// after fewer than 256 zero bytes that no size field counts (alignment); special
+// entries may come before the first ROM. Nothing when no header stands there.
+std::optional<size_t> chainedFirstRom(std::string_view image);
+
+// The offset from which markers are ROMs: 40000, or the first ROM of a chain of
+// headers from the end of an emulator shorter than that (versions 2 to 4).
+size_t firstRomOffset(std::string_view image);
 
 enum class Method {
   V7Minus,  // PocketNES 5, 6 and 7
@@ -62,9 +76,15 @@ struct SplitRom {
 };
 
 // The bytes to write as the ROM's file: its data less the zero bytes a build adds
-// after a ROM to keep the next one on the word grid or aligned (fewer than 256,
-// all past the length its iNES header gives), so the file is the ROM as it was.
-Bytes romFileBytes(const SplitRom& rom);
+// after a ROM to keep the next one on the word grid (up to 3) and aligned (up to
+// 255), so the file is the ROM as it was added. Only zeros past the length its
+// iNES header gives are cut: back to the length whose CRC the database knows
+// (the CRC of the bytes after the 16-byte iNES header, as a ROM is identified),
+// else to the last non-zero byte when a build can have put that many zeros
+// there; a ROM whose header measures nothing is written as it is. A ROM of the
+// old layout (no entry header) loses only a tail of fewer than 256 zeros right
+// after its iNES length.
+Bytes romFileBytes(const SplitRom& rom, const BigList* database = nullptr);
 
 // Why an extracted ROM would not be the whole ROM, or why its header's length is
 // in doubt; empty when neither.
@@ -81,9 +101,18 @@ struct Listing {
 };
 
 // The two listing methods, and the choice between them by the version text.
+// listV7aPlus takes markers as ROMs from firstRomOffset on. MakeList reads an
+// image whose text says 5, 6 or 7 by its entry headers when the old method
+// finds no titles or no ROM there and the image holds the headers the build writes.
 Listing listV7aPlus(std::string_view image);
 Listing listV7Minus(std::string_view image);
 Listing MakeList(std::string_view image);
+
+// Whether the ROMs of the image stand behind entry headers as the build writes
+// them: a chain from a known emulator's end (chainedFirstRom), or the first
+// marker from offset 40000 on behind a header from which the headers walk to
+// the image's end or its padding.
+bool holdsEntryHeaders(std::string_view image);
 
 // The image path the splitter remembers: "eater"/"file" in "Selvane.ini".
 std::string storedImagePath(const Paths& paths);

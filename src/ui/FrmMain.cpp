@@ -118,7 +118,7 @@ void FrmMain::buildMenus() {
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
   QAction* romsplit = action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter"));
   connect(romsplit, &QAction::triggered, this,
-          [this] { guarded([this] { FrmSplitter::showWindow(s_.paths, ui_); }); });
+          [this] { guarded([this] { FrmSplitter::showWindow(s_.paths, ui_, &s_.bigList); }); });
   connect(action(m_tools, "m_ss8", QStringLiteral("Save State/SRAM Manager")), &QAction::triggered,
           this, [this] { guarded([this] { showSaveManager(); }); });
   QMenu* pogo = submenu(m_tools, "m_pogo", QStringLiteral("PogoNES"), ToolTips::Shown);

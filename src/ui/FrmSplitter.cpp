@@ -14,10 +14,12 @@ namespace quarvel::ui {
 
 namespace fs = std::filesystem;
 
-FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* parent)
+FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* parent,
+                         const BigList* database)
     : QWidget(parent, Qt::Window | kTitleAndClose | Qt::MSWindowsFixedSizeDialogHint),
       paths_(paths),
-      ui_(dialogs) {
+      ui_(dialogs),
+      database_(database) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
   useCompactFont(this);
@@ -60,7 +62,8 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   setImagePath(fromPath(splitter::storedImagePath(paths_)));
 }
 
-FrmSplitter* FrmSplitter::showWindow(const Paths& paths, UserDialogs& dialogs) {
+FrmSplitter* FrmSplitter::showWindow(const Paths& paths, UserDialogs& dialogs,
+                                     const BigList* database) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (auto* open = qobject_cast<FrmSplitter*>(w)) {
       open->show();
@@ -69,7 +72,7 @@ FrmSplitter* FrmSplitter::showWindow(const Paths& paths, UserDialogs& dialogs) {
       return open;
     }
   }
-  auto* w = new FrmSplitter(paths, dialogs);
+  auto* w = new FrmSplitter(paths, dialogs, nullptr, database);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->show();
   return w;
@@ -111,10 +114,10 @@ void FrmSplitter::makeList() {
   }
   const auto image = readImage();
   if (!image) return;
-  const splitter::Version v = splitter::findVersion(*image);
-  showListing(splitter::methodFor(v) == splitter::Method::V7Minus ? splitter::listV7Minus(*image)
-                                                                  : splitter::listV7aPlus(*image));
-  lblver->setText(qs(cp1252ToUtf8(splitter::versionLabel(v))));
+  splitter::Listing listing = splitter::MakeList(*image);
+  const std::string label = splitter::versionLabel(listing.version);
+  showListing(std::move(listing));
+  lblver->setText(qs(cp1252ToUtf8(label)));
 }
 
 void FrmSplitter::listWith(splitter::Method method) {
@@ -154,7 +157,7 @@ void FrmSplitter::extractSelected() {
     if (List1->item(i)->checkState() == Qt::Checked)
       chosen.emplace_back(size_t(i) + 1, &roms_[size_t(i)]);
   if (chosen.empty()) return;
-  splitter::ExtractSelected(ui_, chosen, saveFolder_);
+  splitter::ExtractSelected(ui_, chosen, saveFolder_, database_);
 }
 
 }  // namespace quarvel::ui

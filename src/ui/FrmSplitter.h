@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/biglist.h"
 #include "core/bytes.h"
 #include "core/dialogs.h"
 #include "core/paths.h"
@@ -24,12 +25,16 @@ namespace quarvel::ui {
 class FrmSplitter : public QWidget {
   Q_OBJECT
  public:
-  // Opens with the image remembered in "Selvane.ini".
-  FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* parent = nullptr);
+  // Opens with the image remembered in "Selvane.ini". The ROM database, when
+  // given, tells how long a ROM file was that a build followed with zeros; it
+  // must outlive the window.
+  FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* parent = nullptr,
+              const BigList* database = nullptr);
 
   // The Tools menu entry: shows the splitter, not modal, making it when none is
   // open; it goes when it closes.
-  static FrmSplitter* showWindow(const Paths& paths, UserDialogs& dialogs);
+  static FrmSplitter* showWindow(const Paths& paths, UserDialogs& dialogs,
+                                 const BigList* database = nullptr);
 
   // The ROMs as listed; line k of List1 belongs to entry k.
   const std::vector<splitter::SplitRom>& SplitRoms() const { return roms_; }
@@ -51,6 +56,7 @@ class FrmSplitter : public QWidget {
 
   Paths paths_;
   UserDialogs& ui_;
+  const BigList* database_ = nullptr;
   std::vector<splitter::SplitRom> roms_;
   std::filesystem::path saveFolder_;  // where the next save dialog opens
 

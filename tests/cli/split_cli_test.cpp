@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
+
+#include "core/biglist.h"
+#include "core/crc32.h"
 #include "core/files.h"
 #include "splitter/splitter.h"
 #include "support/fixtures.h"
@@ -69,6 +74,74 @@ TEST_F(SplitCommandLine, AnImageTheBuildWritesSplitsBackIntoTheSameRoms) {
   }
   EXPECT_EQ(extracted.out, paths);
   EXPECT_EQ(extracted.err, "Version 8 found.\nwrote 3 ROMs to " + out.string() + "\n");
+}
+
+// Emulators shorter than 40000 bytes (versions 2 to 4) and those whose text says
+// 5, 6 or 7: the build writes its headers behind them, and the splitter reads
+// every ROM back, as the file that was added even when it was longer than its
+// iNES header says and the build followed it with zeros.
+TEST_F(SplitCommandLine, EveryImageTheBuildWritesSplitsBackIntoItsRoms) {
+  const Bytes plain = test::nesRom(0, false, 16384, 1);
+  const Bytes longer = test::nesRom(1, false, 32768, 2) + "trailer" + Bytes(9, '\0');
+  const Bytes odd = test::nesRom(2, false, 16384, 3) + "ab";  // the build adds word padding
+  const std::vector<fs::path> roms = {rom("Plain.nes", plain), rom("Longer.nes", longer),
+                                      rom("Odd.nes", odd)};
+  // The database knows the longer file, zeros and all.
+  BigListEntry known;
+  std::string crc = CrcText(crc32Of(CrcTable(), longer.data() + 16, longer.size() - 16));
+  for (char& c : crc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  known.Crc.set(crc);
+  known.GoodName = "Longer";
+  WriteWholeFile(home.programDir() / "BigList.txt", BigList({known}).serialize());
+
+  struct Case {
+    size_t length;
+    std::string version;
+    std::vector<std::string> flags;
+  };
+  const Case cases[] = {
+      {13492, "", {}},          {13492, "", {"--align"}}, {17828, "3", {"--pad"}},
+      {37648, "", {"--align"}}, {54832, "7", {}},         {54832, "7", {"--align"}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.length) + " " + c.version +
+                             (c.flags.empty() ? std::string() : " " + c.flags[0]);
+    SCOPED_TRACE(what);
+    Bytes e(c.length, 'E');
+    if (!c.version.empty()) e.replace(2000, 13, "PocketNES v" + c.version + std::string(1, '\0'));
+    test::writeFile(emulator, e);
+    std::vector<std::string> build = {"build", "-e",           emulator.string(),
+                                      "-o",    image.string(), "--force"};
+    build.insert(build.end(), c.flags.begin(), c.flags.end());
+    for (const auto& r : roms) build.push_back(r.string());
+    const auto built = run(build);
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    const auto listed = run({"split", "list", "--tsv", image.string()});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> titles;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string place, title, size, offset;
+      std::getline(fields, place, '\t');
+      std::getline(fields, title, '\t');
+      std::getline(fields, size, '\t');
+      std::getline(fields, offset, '\t');
+      titles.push_back(title);
+      // Without alignment the first ROM stands right behind the emulator.
+      if (titles.size() == 1 && c.flags.empty()) {
+        EXPECT_EQ(offset, std::to_string(c.length + 48));
+      }
+      EXPECT_EQ(line.back(), '\t') << "no damage noted: " << line;
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Plain", "Longer", "Odd"}));
+
+    fs::remove_all(out);
+    const auto extracted = run({"split", "extract", image.string(), "-d", out.string()});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    for (const auto& r : roms) EXPECT_EQ(ReadWholeFile(out / r.filename()), ReadWholeFile(r)) << r;
+  }
 }
 
 TEST_F(SplitCommandLine, ExtractsTheChosenRomsAndReplacesFilesOnlyWithYes) {

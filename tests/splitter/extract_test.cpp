@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "core/crc32.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "support/fixtures.h"
@@ -147,6 +151,82 @@ TEST_F(SplitterExtract, TheBuildsPaddingIsNotPartOfTheRomFile) {
   roms.back().data = whole + Bytes(100, '\0');
   ASSERT_EQ(ExtractToFolder(ui, chooseAll(roms), out).written.size(), 1u);
   EXPECT_EQ(ReadWholeFile(out / "Padded.nes"), whole);
+}
+
+// A database that knows the ROM files given: by the CRC of their bytes after the
+// 16-byte iNES header, as a ROM is identified when it is added.
+BigList knowing(const std::vector<Bytes>& files) {
+  std::vector<BigListEntry> entries;
+  for (const Bytes& f : files) {
+    std::string crc = CrcText(crc32Of(CrcTable(), f.data() + 16, f.size() - 16));
+    for (char& ch : crc) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    BigListEntry e;
+    e.Crc.set(crc);
+    e.GoodName = "Known";
+    entries.push_back(e);
+  }
+  std::sort(entries.begin(), entries.end(), [](const BigListEntry& x, const BigListEntry& y) {
+    return x.Crc.view() < y.Crc.view();
+  });
+  return BigList(entries);
+}
+
+// A ROM file longer than its iNES header says: the build's word padding and
+// alignment zeros after it go, the file's own bytes stay.
+TEST_F(SplitterExtract, ARomLongerThanItsHeaderSaysComesBackAsTheFileThatWasAdded) {
+  const Bytes whole = test::nesRom(0, false, 16384, 7);
+  const Bytes tail = whole + "trailer";                    // 16407 bytes: 1 zero of word padding
+  const Bytes zeros = whole + "trailer" + Bytes(9, '\0');  // a file that itself ends in zeros
+  Bytes inside = whole;                                    // zeros within its iNES length
+  inside.replace(inside.size() - 100, 100, Bytes(100, '\0'));
+  const BigList db = knowing({zeros, test::nesRom(0, false, 16384, 8)});
+  const BigList other = knowing({test::nesRom(0, false, 16384, 8)});
+  const BigList empty;
+  struct Case {
+    const char* what;
+    Bytes data;
+    const BigList* database;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"a tail that is not zero", tail + Bytes(1 + 200, '\0'), nullptr, tail},
+      {"the most zeros a build puts there", tail + Bytes(1 + 255, '\0'), nullptr, tail},
+      {"one more is the file's", tail + Bytes(1 + 256, '\0'), nullptr, tail + Bytes(1 + 256, '\0')},
+      {"the database knows its length", zeros + Bytes(240, '\0'), &db, zeros},
+      {"the database knows it without padding", zeros, &db, zeros},
+      {"the database knows it, a few zeros after it", zeros + Bytes(3, '\0'), &db, zeros},
+      {"a database that does not know it: to the last non-zero byte", zeros + Bytes(240, '\0'),
+       &other, whole + "trailer"},
+      {"an empty database", zeros + Bytes(240, '\0'), &empty, whole + "trailer"},
+      {"no database", zeros + Bytes(240, '\0'), nullptr, whole + "trailer"},
+      {"never below the iNES length", inside + Bytes(200, '\0'), nullptr, inside},
+      {"never below the iNES length, with a database", inside + Bytes(200, '\0'), &other, inside},
+  };
+  for (const auto& c : cases) {
+    SplitRom r = rom("Longer", 1);
+    r.data = c.data;
+    r.statedLength = static_cast<long long>(c.data.size());
+    EXPECT_EQ(romFileBytes(r, c.database), c.file) << c.what;
+  }
+
+  // The old layout has no alignment: it keeps what followed the ROM's length.
+  SplitRom old = rom("Old", 1);
+  old.statedLength.reset();
+  old.data = tail + Bytes(3, '\0');
+  EXPECT_EQ(romFileBytes(old, &db), old.data);
+  old.data = whole + Bytes(100, '\0');
+  EXPECT_EQ(romFileBytes(old, &db), whole);
+
+  // Both extractions take the database.
+  roms = {rom("Known", 1)};
+  roms.back().data = zeros + Bytes(100, '\0');
+  roms.back().statedLength = static_cast<long long>(roms.back().data.size());
+  ASSERT_EQ(ExtractToFolder(ui, chooseAll(roms), out, &db).written.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(out / "Known.nes"), zeros);
+  ui.queueFile(out / "chosen.nes");
+  fs::path folder = out;
+  ASSERT_EQ(ExtractSelected(ui, chooseAll(roms), folder, &db).written.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(out / "chosen.nes"), zeros);
 }
 
 TEST(SplitterSettings, TheImagePathLivesInSelvaneIni) {

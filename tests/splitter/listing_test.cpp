@@ -126,6 +126,104 @@ TEST(SplitterLayouts, AMarkerBeforeOffset40000LiesInTheEmulator) {
   }
 }
 
+// Versions 2, 3 and 4 of the length table are shorter than 40000 bytes; the
+// build writes its headers behind them as behind any other.
+TEST(SplitterShortEmulator, EveryRomBehindTheHeadersChainedFromTheEmulatorsEnd) {
+  const Bytes a = romWithInnerMarker(1);  // its marker at 5000 is no ROM
+  const Bytes b = nesRom(1, false, 32768, 2);
+  const Bytes c = nesRom(0, false, 16384, 3);
+  const Bytes splash(76800, '\x11');
+  struct Case {
+    const char* what;
+    size_t emulator;
+    std::string version;
+    Bytes between;  // after the emulator, before the first header
+    bool special;   // a 64-byte special entry before the first ROM
+  };
+  const Case cases[] = {
+      {"version 2", 13492, "", "", false},
+      {"version 3", 17828, "3", "", false},
+      {"version 4", 37648, "4", "", false},
+      {"a version text naming a longer release", 13492, "8", "", false},
+      {"alignment zeros counted nowhere", 13492, "", Bytes(12, '\0'), false},
+      {"more alignment zeros", 37648, "", Bytes(255, '\0'), false},
+      {"a special entry first", 17828, "", "", true},
+      {"a splash", 13492, "", splash, false},
+      {"a splash and alignment zeros", 17828, "", splash + Bytes(200, '\0'), false},
+  };
+  for (const auto& c_ : cases) {
+    SCOPED_TRACE(c_.what);
+    std::vector<test::NewEntry> entries;
+    if (c_.special) entries.push_back(built("special", Bytes(64, 'S'), 65536));
+    for (const auto& [title, rom] : {std::pair{"A", &a}, {"B", &b}, {"C", &c}})
+      entries.push_back(built(title, *rom));
+    const Bytes image = test::newLayoutImage(emulatorImage(c_.version, c_.emulator) + c_.between,
+                                             entries, std::string(500, '\xFF'));
+    const size_t first = c_.emulator + c_.between.size() + 48 + (c_.special ? 48 + 64 : 0);
+    EXPECT_EQ(chainedFirstRom(image), first);
+    EXPECT_EQ(firstRomOffset(image), std::min<size_t>(first, kFirstRomOffset));
+    const Listing l = MakeList(image);
+    EXPECT_EQ(l.method, Method::V7aPlus);
+    EXPECT_EQ(l.problem, "");
+    ASSERT_EQ(titles(l), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(l.roms[0].offset, first);
+    EXPECT_EQ(l.roms[1].offset, first + a.size() + 48);
+    EXPECT_EQ(l.roms[0].data, a);
+    EXPECT_EQ(l.roms[1].data, b);
+    EXPECT_EQ(l.roms[2].data, c);
+    for (const auto& r : l.roms) EXPECT_EQ(damageNote(r), "") << r.title;
+    // The hidden "List v7a+" button reads it the same way.
+    EXPECT_EQ(titles(listV7aPlus(image)), titles(l));
+  }
+}
+
+TEST(SplitterShortEmulator, WithoutAHeaderAtAKnownEndMarkersBefore40000StayTheEmulators) {
+  // A signature inside a 13492-byte emulator, and one at a release length that
+  // has no header the build writes in front of it.
+  Bytes emulator = emulatorImage("", 13492);
+  emulator.replace(5000, kRomMarker.size(), kRomMarker);
+  Bytes image = test::newLayoutImage(emulator + Bytes(30000, 'x'), {built("Late", nesRom())});
+  image.replace(17828 + 48, kRomMarker.size(), kRomMarker);
+  EXPECT_EQ(chainedFirstRom(image), std::nullopt);
+  EXPECT_EQ(firstRomOffset(image), kFirstRomOffset);
+  EXPECT_EQ(titles(MakeList(image)), (std::vector<std::string>{"Late"}));
+}
+
+// The build writes headers whatever emulator it is given, an old one included.
+TEST(SplitterOldVersionText, AnImageOfEntryHeadersIsReadByItsHeaders) {
+  const Bytes a = nesRom(0, false, 16384, 1);
+  const Bytes b = romWithInnerMarker(2);
+  struct Case {
+    std::string version;
+    size_t emulator;
+    Bytes between;
+  };
+  const Case cases[] = {
+      {"7", 54832, ""}, {"6", 45644, ""},
+      {"5", 40572, ""}, {"7", 54832, Bytes(144, '\0')},  // alignment zeros before the first header
+      {"7", 13492, ""},                                  // a made emulator shorter than 40000 bytes
+      {"6", 41000, ""},                                  // an emulator of no known length
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version + " " + std::to_string(c.emulator));
+    const Bytes image =
+        test::newLayoutImage(emulatorImage(c.version, c.emulator) + c.between,
+                             {built("Alpha", a), built("Beta", b)}, std::string(100, '\xFF'));
+    EXPECT_TRUE(holdsEntryHeaders(image));
+    // The old method alone finds no titles, or no ROM from 40000 on.
+    EXPECT_EQ(listV7Minus(image).problem, c.emulator < 40000 ? kProblemFindingData : kWrongVersion);
+    const Listing l = MakeList(image);
+    EXPECT_EQ(l.problem, "");
+    EXPECT_TRUE(l.replacesList);
+    EXPECT_EQ(l.method, Method::V7aPlus);
+    EXPECT_EQ(versionLabel(l.version), "Version " + c.version + " found.");
+    ASSERT_EQ(titles(l), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(l.roms[0].offset, c.emulator + c.between.size() + 48);
+    EXPECT_EQ(l.roms[0].data, a);
+    EXPECT_EQ(l.roms[1].data, b);
+  }
+}
+
 TEST(SplitterNewLayout, HeadersThatDoNotHoldTogetherAreReadMarkerByMarker) {
   // A title filling all 32 bytes leaves no closing NUL, so the header does not
   // pass for one the build writes; every marker is then a ROM of its own.
@@ -278,6 +376,7 @@ TEST(SplitterOldLayout, FailuresLeaveTheListAsItWas) {
        "There was an error. Is it possible that you selected the wrong version?"},
   };
   for (const auto& c : cases) {
+    EXPECT_FALSE(holdsEntryHeaders(c.image));
     const Listing l = MakeList(c.image);
     EXPECT_EQ(l.method, Method::V7Minus);
     EXPECT_EQ(l.problem, c.problem);

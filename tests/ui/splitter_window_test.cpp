@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cctype>
 
+#include "core/biglist.h"
+#include "core/crc32.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "splitter/image_fixtures.h"
@@ -110,6 +113,43 @@ TEST_F(SplitterWindowTest, MakeListThenExtractTheCheckedRoms) {
   click("Command5");
   auto* list = get<QListWidget>("List1");
   for (int i = 0; i < list->count(); ++i) EXPECT_EQ(list->item(i)->checkState(), Qt::Checked);
+}
+
+TEST_F(SplitterWindowTest, AShortEmulatorsImageListsEveryRomAndExtractsTheFilesAsAdded) {
+  // Version 2 is 13492 bytes long; the ROM file was longer than its iNES header
+  // says, and the build followed it with zeros.
+  const Bytes longer = nesRom(1, false, 16384, 4) + "trailer" + Bytes(9, '\0');
+  writeFile(image,
+            newLayoutImage(emulatorImage("", 13492),
+                           {built("Alpha", roms[0]), built("Longer", longer + Bytes(200, '\0')),
+                            built("Gamma", roms[2])}));
+  BigListEntry known;
+  std::string crc = CrcText(crc32Of(CrcTable(), longer.data() + 16, longer.size() - 16));
+  for (char& c : crc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  known.Crc.set(crc);
+  const BigList database({known});
+  WriteINI(selvane(), "eater", "file", image.string());
+  window = std::make_unique<ui::FrmSplitter>(home.paths(), dialogs, nullptr, &database);
+  click("Command8");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Longer", "Gamma"}));
+  EXPECT_EQ(text("lblver"), "No version found.");
+  EXPECT_TRUE(dialogs.messages().empty());
+  check(1);
+  const fs::path out = home.root() / "out" / "Longer.nes";
+  fs::create_directories(out.parent_path());
+  dialogs.queueFile(out);
+  click("Command2");
+  EXPECT_TRUE(ReadWholeFile(out) == longer);
+}
+
+TEST_F(SplitterWindowTest, AnImageOfHeadersWithAnOldVersionTextIsListedByItsHeaders) {
+  writeFile(image, newLayoutImage(emulatorImage("7", 54832),
+                                  {built("Alpha", roms[0]), built("Beta", roms[1])}));
+  open(image.string());
+  click("Command8");
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(text("lblver"), "Version 7 found.");
 }
 
 TEST_F(SplitterWindowTest, ARomWhoseHeaderLiesAboutItsLengthIsMarkedInTheList) {

@@ -78,7 +78,10 @@ void runExtract(Context& ctx, const ExtractArgs& a) {
     if (const std::string note = splitter::damageNote(*rom); !note.empty() && !rom->data.empty())
       std::cerr << "ROM " << n << " \"" << cp1252ToUtf8(rom->title) << "\": " << note << '\n';
 
-  const splitter::ExtractOutcome r = splitter::ExtractToFolder(ctx.dialogs, chosen, a.dir);
+  // The database tells how long a ROM file was that the build followed with zeros.
+  const Session& s = ctx.load();
+  const splitter::ExtractOutcome r =
+      splitter::ExtractToFolder(ctx.dialogs, chosen, a.dir, &s.bigList);
   for (const auto& p : r.written) std::cout << lineField(p.native()) << '\n';
   std::cout.flush();
   const std::string summary = "wrote " + std::to_string(r.written.size()) +
