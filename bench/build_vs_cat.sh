@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times `quarvel-cli build` of 500 ROMs (about 32 MiB) against `cat` of the same
-# files into one file, side by side, and measures the build's peak memory.
+# files into one file, side by side, and measures the build's peak memory; then
+# `quarvel-cli check` and `split list` of the image against `cat` of it.
 # Usage: bench/build_vs_cat.sh [path/to/quarvel-cli] [repetitions]
-# Targets: build time at most 1.5x that of cat; peak memory below 64 MiB.
+# Targets: build time at most 1.2x that of cat, peak memory below 16 MiB;
+# check at most 1.0x cat of the image, split list at most 2x.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -47,7 +49,7 @@ first_build=$(($(now) - t0))
 
 # Interleaved, so both see the same load on the machine; each run starts with the
 # previous one's writes on disk, so neither pays for the other's.
-cat_times=() build_times=() empty_times=()
+cat_times=() build_times=() empty_times=() read_times=() check_times=() split_times=()
 for _ in $(seq 1 "$reps"); do
   sync
   t0=$(now)
@@ -62,10 +64,22 @@ for _ in $(seq 1 "$reps"); do
   t0=$(now)
   "$cli" build -e "$work/pocketnes.gba" -o "$work/empty.gba" --force >/dev/null 2>&1
   empty_times+=($(($(now) - t0)))
+  # Reading the image back: what the emulator reads of it, against every byte.
+  t0=$(now)
+  cat "$work/out.gba" >/dev/null
+  read_times+=($(($(now) - t0)))
+  t0=$(now)
+  "$cli" check "$work/out.gba" >/dev/null 2>&1
+  check_times+=($(($(now) - t0)))
+  t0=$(now)
+  "$cli" split list "$work/out.gba" >/dev/null 2>&1
+  split_times+=($(($(now) - t0)))
 done
 best() { printf '%s\n' "$@" | sort -n | head -1; }
 median() { printf '%s\n' "$@" | sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
 
+split_peak_kib=$(/usr/bin/time -v "$cli" split list "$work/out.gba" 2>&1 >/dev/null |
+  awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
 peak_kib=$(/usr/bin/time -v "$cli" build -e "$work/pocketnes.gba" -o "$work/out.gba" --force \
   "${roms[@]}" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
 
@@ -80,6 +94,15 @@ printf 'quarvel-cli build:   %s   (first run, filling the CRC cache: %.1f ms)\n'
 printf '  of which fixed:    %s   (the same build without ROMs)\n' "$(stats "${empty_times[@]}")"
 awk -v cb="$(best "${cat_times[@]}")" -v bb="$(best "${build_times[@]}")" \
   -v cm="$(median "${cat_times[@]}")" -v bm="$(median "${build_times[@]}")" -v m="$peak_kib" 'BEGIN {
-  printf "ratio build/cat:     %8.2f best, %8.2f median   (target <= 1.5)\n", bb / cb, bm / cm
-  printf "peak memory (build): %8.1f MiB  (target < 64)\n", m / 1024
+  printf "ratio build/cat:     %8.2f best, %8.2f median   (target <= 1.2)\n", bb / cb, bm / cm
+  printf "peak memory (build): %8.1f MiB  (target < 16)\n", m / 1024
+}'
+printf 'cat of the image:    %s\n' "$(stats "${read_times[@]}")"
+printf 'quarvel-cli check:   %s\n' "$(stats "${check_times[@]}")"
+printf 'split list:          %s\n' "$(stats "${split_times[@]}")"
+awk -v r="$(median "${read_times[@]}")" -v c="$(median "${check_times[@]}")" \
+  -v l="$(median "${split_times[@]}")" -v m="$split_peak_kib" -v size="$actual" 'BEGIN {
+  printf "ratio check/cat:     %8.2f median   (target <= 1.0)\n", c / r
+  printf "ratio split/cat:     %8.2f median   (target <= 2.0)\n", l / r
+  printf "peak memory (split): %8.1f MiB, the image %.1f MiB  (target < image + 16)\n", m / 1024, size / 1048576
 }'

@@ -5,6 +5,7 @@
 
 #include "build/emulator.h"
 #include "core/files.h"
+#include "core/mapped_file.h"
 
 namespace quarvel::build {
 namespace {
@@ -13,11 +14,6 @@ constexpr std::string_view kSignature{"NES\x1A", 4};
 constexpr std::string_view kZeroWord{"\0\0\0\0", 4};
 // Below this no emulator image ends: the GBA cartridge header alone is 192 bytes.
 constexpr unsigned long long kMinEmulator = 192;
-
-bool signatureAt(std::string_view image, unsigned long long at) {
-  return at + kSignature.size() <= image.size() &&
-         image.substr(at, kSignature.size()) == kSignature;
-}
 
 // Zero words in front of the first header (alignment padding, which no size field
 // counts) are passed over; a header never starts with one, its title is text.
@@ -180,8 +176,28 @@ ImageWalk allHeaders(std::string_view image, const EmulatorPart& part) {
   return chain;
 }
 
-bool allBytes(std::string_view s, char c) {
-  return std::all_of(s.begin(), s.end(), [c](char b) { return b == c; });
+// Whether the n bytes from `at` all hold `c`.
+bool allBytes(const ReadAt& read, unsigned long long at, unsigned long long n, char c) {
+  char buf[4096];
+  while (n > 0) {
+    const size_t k = static_cast<size_t>(std::min<unsigned long long>(n, sizeof buf));
+    read(at, k, buf);
+    if (std::any_of(buf, buf + k, [c](char b) { return b != c; })) return false;
+    at += k;
+    n -= k;
+  }
+  return true;
+}
+
+bool signatureAt(const ReadAt& read, unsigned long long size, unsigned long long at) {
+  if (at + kSignature.size() > size) return false;
+  char w[4];
+  read(at, sizeof w, w);
+  return std::string_view(w, sizeof w) == kSignature;
+}
+
+ReadAt memoryReader(std::string_view image) {
+  return [image](unsigned long long off, size_t n, char* out) { image.copy(out, n, off); };
 }
 
 std::string reasonText(Hidden h, const Reader& r) {
@@ -281,17 +297,21 @@ EmulatorPart findEmulatorPart(std::string_view image) {
   return p;
 }
 
-ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
+namespace {
+
+// Marks each header of `chain` with what the reader of `part` makes of it,
+// reading the image by position: only the headers and the words it looks at.
+ImageCheck classify(const ReadAt& read, unsigned long long size, const EmulatorPart& part,
+                    const ImageWalk& chain) {
   ImageCheck c;
   c.reader = part.reader;
   c.version = part.reader.version;
-  c.emulatorLength = std::min<unsigned long long>(part.start, image.size());
+  c.emulatorLength = std::min<unsigned long long>(part.start, size);
   if (part.fileLength && *part.fileLength > c.emulatorLength)
     c.emulatorFileLength = part.fileLength;
-  const MenuRead menu = readMenu(image, c.emulatorLength, part.reader.family);
+  const MenuRead menu = readMenu(read, size, c.emulatorLength, part.reader.family);
   c.splash = menu.splash;
   const std::set<unsigned long long> listed(menu.listed.begin(), menu.listed.end());
-  const ImageWalk chain = allHeaders(image, part);
 
   // The first entry after the end of the menu is told why the menu ended; the
   // ones after it only that it had.
@@ -305,7 +325,7 @@ ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
     if (listed.count(e.headerOffset)) {
       ce.hidden = Hidden::None;
       causeTold = false;
-    } else if (!signatureAt(image, e.dataOffset)) {
+    } else if (!signatureAt(read, size, e.dataOffset)) {
       ce.hidden = Hidden::BadSignature;
     } else if (e.headerOffset % 4 != 0) {
       ce.hidden = causeTold ? Hidden::AfterMenuEnd : Hidden::OffGrid;
@@ -323,13 +343,13 @@ ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
       if (prev && !listed.count(prev->headerOffset) && (prev->header.flags & 0x30000u) != 0) {
         ce.hidden = Hidden::AfterSpecial;
       } else if (e.headerOffset > expected) {
-        // The uncounted bytes follow the release directly when they come first.
-        const std::string_view gap =
-            prev ? image.substr(expected, e.headerOffset - expected)
-                 : image.substr(c.emulatorLength, e.headerOffset - expected);
+        // Bytes in front of the first entry that follow the release directly are
+        // the emulator file's own when it is known to be longer, or when they are
+        // all FF, as tools pad; zeros are a builder's alignment.
         const bool longerFile =
-            !prev && (c.emulatorFileLength ? e.headerOffset >= *c.emulatorFileLength
-                                           : allBytes(gap, kPadByte));
+            !prev && (c.emulatorFileLength
+                          ? e.headerOffset >= *c.emulatorFileLength
+                          : allBytes(read, c.emulatorLength, e.headerOffset - expected, kPadByte));
         if (longerFile)
           ce.hidden = Hidden::EmulatorLonger;
         else
@@ -344,12 +364,26 @@ ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
   return c;
 }
 
+}  // namespace
+
+ImageCheck checkImage(std::string_view image, const EmulatorPart& part) {
+  return classify(memoryReader(image), image.size(), part, allHeaders(image, part));
+}
+
 ImageCheck checkImage(std::string_view image) { return checkImage(image, findEmulatorPart(image)); }
 
 ImageCheck checkImageFile(const std::filesystem::path& image,
                           const std::optional<EmulatorPart>& part) {
-  const Bytes bytes = ReadWholeFile(image, kCheckImageLimit);
-  return checkImage(bytes, part ? *part : findEmulatorPart(bytes));
+  // By position: the walk reads the headers and the words the emulator looks at,
+  // not the ROM data between them.
+  const ImageFile file(image, kCheckImageLimit.bytes, kCheckImageLimit.what);
+  if (part && part->firstHeader)
+    return classify(file.reader(), file.size(), *part,
+                    walkImage(file.reader(), file.size(), *part->firstHeader));
+  // Where the builder put the headers is found by looking through the image.
+  const MappedFile mapped(image, kCheckImageLimit);
+  const EmulatorPart found = part ? *part : findEmulatorPart(mapped.bytes());
+  return classify(file.reader(), file.size(), found, allHeaders(mapped.bytes(), found));
 }
 
 }  // namespace quarvel::build

@@ -1,5 +1,9 @@
 #include "build/image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -64,10 +68,6 @@ unsigned long long paddingLength(unsigned long long length, unsigned long long b
 
 namespace {
 
-// The walk over anything that can read bytes at an offset; `read` fills
-// exactly n bytes (the walk never asks past the end it was given).
-using ReadAt = std::function<void(unsigned long long offset, size_t n, char* out)>;
-
 bool onlyPadding(const ReadAt& read, unsigned long long from, unsigned long long end) {
   char buf[1 << 16];
   while (from < end) {
@@ -99,7 +99,9 @@ bool emptyHeadersToTheEnd(const ReadAt& read, unsigned long long at, unsigned lo
   return onlyPadding(read, at, length);
 }
 
-ImageWalk walk(const ReadAt& read, unsigned long long length, unsigned long long at) {
+}  // namespace
+
+ImageWalk walkImage(const ReadAt& read, unsigned long long length, unsigned long long at) {
   ImageWalk w;
   // Entries before this offset are a run of empty headers already known to lead somewhere.
   unsigned long long emptyRunEnd = 0;
@@ -145,26 +147,53 @@ ImageWalk walk(const ReadAt& read, unsigned long long length, unsigned long long
   }
 }
 
-}  // namespace
-
 ImageWalk walkImage(std::string_view image, unsigned long long firstHeader) {
-  return walk(
+  return walkImage(
       [&](unsigned long long off, size_t n, char* out) { std::memcpy(out, image.data() + off, n); },
       image.size(), firstHeader);
 }
 
+ImageFile::ImageFile(const fs::path& path, unsigned long long limit, const char* what)
+    : path_(path) {
+  // Non-blocking: a named pipe opens at once and is refused below.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0)
+    throw FileError(path, std::string("cannot open for reading: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const std::string why = std::strerror(errno);
+    ::close(fd_);
+    throw FileError(path, "cannot measure the file: " + why);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw FileError(path, "it is not a regular file");
+  }
+  size_ = static_cast<unsigned long long>(st.st_size);
+  if (size_ > limit) {
+    ::close(fd_);
+    throw FileTooLarge(path, ReadLimit{limit, what});
+  }
+}
+
+ImageFile::~ImageFile() { ::close(fd_); }
+
+ReadAt ImageFile::reader() const {
+  return [this](unsigned long long off, size_t n, char* out) {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t k = ::pread(fd_, out + got, n - got, static_cast<off_t>(off + got));
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) throw FileError(path_, std::string("cannot read: ") + std::strerror(errno));
+      if (k == 0) throw FileError(path_, "cannot read: the file is shorter than it was measured");
+      got += static_cast<size_t>(k);
+    }
+  };
+}
+
 ImageWalk walkImageFile(const fs::path& image, unsigned long long firstHeader) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(image.c_str(), "rb"), std::fclose);
-  if (!f) throw FileError(image, std::string("cannot open for reading: ") + std::strerror(errno));
-  const long long length = fileLength(image);
-  if (length < 0) throw FileError(image, "cannot measure the file");
-  return walk(
-      [&](unsigned long long off, size_t n, char* out) {
-        if (::fseeko(f.get(), static_cast<off_t>(off), SEEK_SET) != 0 ||
-            std::fread(out, 1, n, f.get()) != n)
-          throw FileError(image, "cannot read: the file is shorter than it was measured");
-      },
-      static_cast<unsigned long long>(length), firstHeader);
+  const ImageFile file(image, ~0ull, "an image");
+  return walkImage(file.reader(), file.size(), firstHeader);
 }
 
 }  // namespace quarvel::build

@@ -69,6 +69,30 @@ struct ImageWalk {
   bool clean() const { return stop == Stop::End || stop == Stop::Padding; }
 };
 
+// Reads bytes of an image by position; fills exactly n bytes (callers stay inside
+// the length they were given). A file is read only where it is looked at.
+using ReadAt = std::function<void(unsigned long long offset, size_t n, char* out)>;
+
+// An image file opened for reading by position, so a walk over it costs what it
+// looks at. Throws FileError (FileTooLarge beyond `limit`).
+class ImageFile {
+ public:
+  ImageFile(const std::filesystem::path& path, unsigned long long limit, const char* what);
+  ~ImageFile();
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  unsigned long long size() const { return size_; }
+  ReadAt reader() const;
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  unsigned long long size_ = 0;
+};
+
+// The same walk as walkImage over bytes read by position.
+ImageWalk walkImage(const ReadAt& read, unsigned long long length, unsigned long long firstHeader);
+
 // Walks the entries from the first header at `firstHeader` (emulator length
 // plus splash length). A header counts only when its title's byte 31 is 0 and
 // its data lies wholly inside the image; the walk stops at the first place

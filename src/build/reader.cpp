@@ -11,28 +11,41 @@ namespace {
 
 constexpr std::string_view kSignature{"NES\x1A", 4};
 
-bool signatureAt(std::string_view image, unsigned long long at) {
-  return at + kSignature.size() <= image.size() &&
-         image.substr(at, kSignature.size()) == kSignature;
-}
+// The image as the emulator sees it: words read by position.
+struct Words {
+  const ReadAt& read;
+  unsigned long long size;
+
+  bool signatureAt(unsigned long long at) const {
+    if (at + kSignature.size() > size) return false;
+    char w[4];
+    read(at, sizeof w, w);
+    return std::string_view(w, sizeof w) == kSignature;
+  }
+  uint32_t word(unsigned long long at) const {
+    char w[4];
+    read(at, sizeof w, w);
+    return getLE32(w);
+  }
+};
 
 // The header an entry's signature belongs to, as a searching release finds it
 // from start position s: the first of 64 words holding the signature. Word
 // reads are aligned, so a start off the word grid never matches.
-std::optional<unsigned long long> search(std::string_view image, unsigned long long s) {
-  if (s % 4 != 0 || s >= image.size()) return std::nullopt;
+std::optional<unsigned long long> search(const Words& image, unsigned long long s) {
+  if (s % 4 != 0 || s >= image.size) return std::nullopt;
   for (unsigned long long k = 0; k < kSearchWords; ++k) {
     const unsigned long long w = s + 4 * k;
-    if (w + 4 > image.size()) break;
-    if (w >= kEntryHeaderSize && signatureAt(image, w)) return w - kEntryHeaderSize;
+    if (w + 4 > image.size) break;
+    if (w >= kEntryHeaderSize && image.signatureAt(w)) return w - kEntryHeaderSize;
   }
   return std::nullopt;
 }
 
 // A back-to-back release takes the header at s only when it stands on the word
 // grid and its data begins with the signature.
-std::optional<unsigned long long> atPlace(std::string_view image, unsigned long long s) {
-  if (s % 4 != 0 || !signatureAt(image, s + kEntryHeaderSize)) return std::nullopt;
+std::optional<unsigned long long> atPlace(const Words& image, unsigned long long s) {
+  if (s % 4 != 0 || !image.signatureAt(s + kEntryHeaderSize)) return std::nullopt;
   return s;
 }
 
@@ -62,6 +75,13 @@ Reader readerOf(std::string_view emulator) {
 }
 
 MenuRead readMenu(std::string_view image, unsigned long long start, ReaderFamily family) {
+  return readMenu([&](unsigned long long off, size_t n, char* out) { image.copy(out, n, off); },
+                  image.size(), start, family);
+}
+
+MenuRead readMenu(const ReadAt& read, unsigned long long size, unsigned long long start,
+                  ReaderFamily family) {
+  const Words image{read, size};
   auto next = [&](unsigned long long s) {
     return family == ReaderFamily::Searching ? search(image, s) : atPlace(image, s);
   };
@@ -77,11 +97,11 @@ MenuRead readMenu(std::string_view image, unsigned long long start, ReaderFamily
   }
   while (found) {
     const unsigned long long h = *found;
-    if (h + kEntryHeaderSize > image.size()) break;
+    if (h + kEntryHeaderSize > size) break;
     // A size that leads back to an entry already read would loop for ever.
     if (!m.listed.empty() && h <= m.listed.back()) break;
     m.listed.push_back(h);
-    pos = h + kEntryHeaderSize + getLE32(image.data() + h + 32);
+    pos = h + kEntryHeaderSize + image.word(h + 32);
     found = next(pos);
   }
   m.endedAt = pos;
