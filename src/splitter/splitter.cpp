@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "build/check.h"
 #include "build/emulator.h"
 #include "build/image.h"
 #include "build/reader.h"
@@ -338,6 +339,28 @@ std::string damageNote(const SplitRom& rom) {
   return {};
 }
 
+namespace {
+
+// What the emulator in front of the image makes of each ROM's header: the one
+// model of its reading, so that the splitter and the check say the same.
+void noteWhatTheMenuShows(std::string_view image, std::vector<SplitRom>& roms) {
+  const build::ImageCheck check = build::checkImage(image);
+  for (SplitRom& r : roms) {
+    if (r.offset < build::kEntryHeaderSize) continue;
+    for (const build::CheckedEntry& e : check.entries)
+      if (e.headerOffset == r.offset - build::kEntryHeaderSize && !e.listed())
+        r.menuNote = check.reader.releaseName() + " does not list it: " + e.reason;
+  }
+}
+
+}  // namespace
+
+std::string romNote(const SplitRom& rom) {
+  const std::string damage = damageNote(rom);
+  if (damage.empty() || rom.menuNote.empty()) return damage + rom.menuNote;
+  return damage + "; " + rom.menuNote;
+}
+
 Listing listV7aPlus(std::string_view image) {
   Listing l;
   l.method = Method::V7aPlus;
@@ -367,6 +390,7 @@ Listing listV7aPlus(std::string_view image) {
     }
   }
   noteLengthsTheLayoutContradicts(image, end, l.roms);
+  noteWhatTheMenuShows(image, l.roms);
   return l;
 }
 

@@ -68,6 +68,9 @@ struct SplitRom {
   // bytes from the marker to the next ROM's header, or to the image's end.
   std::optional<long long> lengthByLayout;
   bool layoutEndsAtImageEnd = false;
+  // Why the emulator in front of the image does not list it in its menu, as the
+  // image check reads it ("PocketNES 9.99 does not list it: ..."); empty when it does.
+  std::string menuNote;
 
   // The image ends before the length its header states.
   bool truncated() const {
@@ -89,6 +92,8 @@ Bytes romFileBytes(const SplitRom& rom, const BigList* database = nullptr);
 // Why an extracted ROM would not be the whole ROM, or why its header's length is
 // in doubt; empty when neither.
 std::string damageNote(const SplitRom& rom);
+// Everything worth telling of a listed ROM: its damage, then its place in the menu.
+std::string romNote(const SplitRom& rom);
 
 struct Listing {
   Version version;

@@ -137,7 +137,7 @@ void FrmSplitter::showListing(splitter::Listing listing) {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
       // A ROM the image does not hold whole says so where the user looks.
-      if (const std::string note = splitter::damageNote(r); !note.empty()) {
+      if (const std::string note = splitter::romNote(r); !note.empty()) {
         item->setToolTip(qs(note));
         item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
       }

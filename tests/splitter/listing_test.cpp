@@ -387,3 +387,29 @@ TEST(SplitterOldLayout, FailuresLeaveTheListAsItWas) {
 
 }  // namespace
 }  // namespace quarvel::splitter
+
+namespace quarvel::splitter {
+namespace {
+
+// The splitter lists every ROM the image holds, and says of each one the
+// emulator's menu will not show why, as the image check does.
+TEST(SplitterNewLayout, TellsWhichRomsTheMenuOfTheEmulatorWillNotShow) {
+  Bytes emulator(54728, '\x11');
+  emulator.replace(20000, 10, " v9.99 on ");
+  const Bytes rom = test::nesRom(0, false, 16384, 1);
+  Bytes image = emulator + test::built("One", rom).header + rom;
+  image += Bytes(4, '\0');  // no size field counts them
+  image += test::built("Two", rom).header + rom + test::built("Three", rom).header + rom;
+  const Listing l = MakeList(image);
+  ASSERT_EQ(l.roms.size(), 3u);
+  EXPECT_EQ(romNote(l.roms[0]),
+            "its header states a length of 16400 bytes, but the next ROM's header stands 16404 "
+            "bytes after its start");
+  EXPECT_EQ(romNote(l.roms[1]),
+            "PocketNES 9.99 does not list it: uncounted bytes before it (PocketNES 9.99 reads "
+            "entries back to back)");
+  EXPECT_EQ(romNote(l.roms[2]), "PocketNES 9.99 does not list it: after the end of the menu");
+}
+
+}  // namespace
+}  // namespace quarvel::splitter

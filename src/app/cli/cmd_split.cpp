@@ -37,7 +37,7 @@ void runList(const ListArgs& a) {
   for (size_t i = 0; i < l.roms.size(); ++i) {
     const splitter::SplitRom& r = l.roms[i];
     const std::string title = cp1252ToUtf8(r.title);
-    const std::string note = splitter::damageNote(r);
+    const std::string note = splitter::romNote(r);
     if (a.tsv) {
       std::cout << i + 1 << '\t' << tsvField(title) << '\t' << r.data.size() << '\t' << r.offset
                 << '\t' << note << '\n';
