@@ -38,6 +38,20 @@ std::string typeName(int16_t type) {
   }
 }
 
+namespace {
+
+// Flash memory reads FF where it is erased: a new cart, and the blank save made
+// for one, hold nothing else.
+constexpr uint16_t kErasedSize = 0xFFFF;
+constexpr char kErased = '\xFF';
+
+// Where bytes other than erased ones (FF) and zero padding begin, or npos.
+size_t dataIn(std::string_view bytes) {
+  return bytes.find_first_not_of(std::string_view("\xFF\0", 2));
+}
+
+}  // namespace
+
 ParsedSave parseSaveFile(std::string_view bytes) {
   ParsedSave out;
   if (bytes.size() > static_cast<size_t>(kSaveAreaSize)) {
@@ -57,6 +71,18 @@ ParsedSave parseSaveFile(std::string_view bytes) {
     b.BlockSize = getLE16(h);
     if (b.BlockSize == 0) break;
     const std::string number = std::to_string(out.blocks.size() + 1);
+    // A size of FF FF is erased memory, never a block (blocks end before
+    // 57344): the chain ends there when nothing but erased bytes and zeros
+    // follow in the save area. Data after it would be lost by writing the file
+    // back, so that is damage.
+    if (b.BlockSize == kErasedSize) {
+      const size_t data = dataIn(bytes.substr(pos, end - pos));
+      if (data == std::string_view::npos) break;
+      out.fault = "the save area is erased (FF bytes) from offset " + std::to_string(pos) +
+                  ", where block " + number + " would begin, yet holds data again at offset " +
+                  std::to_string(pos + data);
+      break;
+    }
     const bool atAreaEnd = end == static_cast<size_t>(kSaveAreaSize);
     if (left < kBlockHeaderSize) {
       out.fault = atAreaEnd ? "the header of block " + number + " runs past offset 57344"
@@ -89,6 +115,14 @@ ParsedSave parseSaveFile(std::string_view bytes) {
     b.BlockData = Bytes(bytes.substr(pos + kBlockHeaderSize, b.BlockSize - kBlockHeaderSize));
     out.blocks.push_back(std::move(b));
     pos += out.blocks.back().BlockSize;
+  }
+  // Erased last 8 KiB that no configuration block names as a game's are no
+  // battery save: they are read as empty, so that written back they become
+  // the zeros of the format. A game's own bytes are kept whatever they are.
+  if (out.fault.empty() && out.liveSram.find_first_not_of(kErased) == std::string::npos) {
+    const LiveSram::Owner owner = liveSramOwner(out.blocks).owner;
+    if (owner == LiveSram::Owner::NoConfig || owner == LiveSram::Owner::None)
+      out.liveSram.assign(kLiveSramSize, '\0');
   }
   return out;
 }

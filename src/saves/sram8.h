@@ -65,6 +65,13 @@ struct ParsedSave {
 // running past the end of the bytes or past offset 57344, and more than 40
 // blocks are faults: such a file is not written back, since that would lose or
 // misplace blocks, but the blocks before the fault can still be copied out.
+//
+// Erased flash reads as FF bytes: a blank save (65536 FF bytes, what a new cart
+// holds) is an empty file. A header whose size is FF FF ends the chain when the
+// save area holds only FF and zero bytes from there on, so a file erased after
+// its signature or after some blocks keeps those blocks and takes more; FF FF
+// followed by data again is a fault. Last 8192 bytes that are all FF, and that
+// no configuration block names as a game's live SRAM, are read as zeros.
 ParsedSave parseSaveFile(std::string_view bytes);
 
 // The save-file form of blocks: signature, the blocks in order, zero bytes up

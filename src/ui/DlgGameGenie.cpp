@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "romlist/nes_header.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
@@ -29,14 +30,15 @@ DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whe
   tGGDesc = place<QLineEdit>(this, "tGGDesc", {92, 56, 260, 22});
   tGGDesc->setPlaceholderText(QStringLiteral("the code itself"));
 
-  lblGGResult = place<QLabel>(this, "lblGGResult", {8, 86, 344, 146});
+  // Room for the address, the window (two lines when long), the count and eight places.
+  lblGGResult = place<QLabel>(this, "lblGGResult", {8, 86, 344, 204});
   lblGGResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblGGResult->setWordWrap(true);
   lblGGResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblGGResult->setFrameShape(QFrame::StyledPanel);
   lblGGResult->setMargin(4);
 
-  QLabel* where = label(this, "lblGGWhere", whereTo, {8, 236, 344, 30});
+  QLabel* where = label(this, "lblGGWhere", whereTo, {8, 294, 344, 30});
   where->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   where->setWordWrap(true);
   // A long game name or program folder needs more than two lines; the buttons
@@ -44,10 +46,10 @@ DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whe
   const int down = std::max(0, where->heightForWidth(344) - 30);
   where->resize(344, 30 + down);
 
-  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 270 + down, 170, 24});
-  Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 270 + down, 170, 24});
+  Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 328 + down, 170, 24});
+  Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 328 + down, 170, 24});
   Command1->setDefault(true);
-  setFixedSize(360, 302 + down);
+  setFixedSize(360, 360 + down);
 
   connect(tGGCode, &QLineEdit::textChanged, this, [this] { onEdited(); });
   connect(tGGDesc, &QLineEdit::textChanged, this, [this] { onEdited(); });
@@ -76,6 +78,19 @@ void DlgGameGenie::onEdited() {
                .arg(qs(codes::hexText(c.address, 4)), qs(codes::hexText(c.value, 2)));
     if (c.compare) text += QStringLiteral(", compare %1").arg(qs(codes::hexText(*c.compare, 2)));
     text += QStringLiteral("\n");
+    // Whether the address shows one bank or many tells why a code needs its
+    // 8-letter form and which banks its places are in.
+    const codes::GameGenieMapping& m = plan_.mapping;
+    if (!m.window.empty()) {
+      const std::string mapper = "mapper " + std::to_string(m.mapper);
+      const std::string named = mapper + " ";
+      const std::string name = romlist::GetMapperName(m.mapper);
+      text += QStringLiteral("Window: ") + qs(m.window);
+      // The texts for a mapper whose banks are not known name it already.
+      if (m.window.find(named) == std::string::npos)
+        text += qs(" (" + mapper + (name.empty() ? "" : ", " + name) + ")");
+      text += QStringLiteral("\n");
+    }
   }
   if (!ok) {
     text += QStringLiteral("Cannot be added: ") + qs(plan_.error);

@@ -1,6 +1,7 @@
 // "Add Game Genie code": a code of 6 or 8 letters for the selected ROM, what
-// it decodes to and the bytes of the ROM file it will patch, shown before the
-// user says Okay.
+// it decodes to, the kind of bank window its address is in for the ROM's
+// mapper and the bytes of the ROM file it will patch, shown before the user
+// says Okay.
 #pragma once
 
 #include <QDialog>

@@ -113,6 +113,48 @@ TEST_F(SavCommandLine, DeleteAndMoveRewriteTheFile) {
 namespace quarvel {
 namespace {
 
+// The blank save `--blank-sav` makes (65536 FF bytes, what a new cart holds)
+// lists as empty and takes copied blocks; written back it is a proper save
+// file. So does a file erased after its blocks.
+TEST_F(SavCommandLine, ABlankSaveListsAsEmptyAndTakesCopiedBlocks) {
+  const fs::path blank = home.root() / "image.sav";
+  test::writeFile(blank, Bytes(65536, '\xFF'));
+  auto r = run({"list", blank.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Free Space=57340bytes\nUsed Space=0 (13%)\nFree Slots=40/40\n");
+  EXPECT_EQ(r.err, "");
+  r = run({"list", "--tsv", blank.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  r = run({"copy", src.string(), blank.string(), "--yes", "2", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWholeFile(blank), saveFile({zelda, mario}));
+  r = run({"list", "--tsv", blank.string()});
+  EXPECT_EQ(r.out,
+            "1\tZelda II\t1\tSRAM Save\t8240\t216061\t01:00:01\t-7\n"
+            "2\tMario\t0\tSave State\t700\t0\t00:00:00\t0\n");
+
+  Bytes partly = saveFile({d0}, 0);
+  partly.resize(65536, '\xFF');
+  test::writeFile(dst, partly);
+  r = run({"copy", src.string(), dst.string(), "--yes", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWholeFile(dst), saveFile({d0, zelda}));
+
+  // Erased bytes with a block after them: damaged, so nothing is written there.
+  Bytes broken = partly;
+  broken.replace(4 + 60 + 1000, d1.size(), d1);
+  test::writeFile(dst, broken);
+  r = run({"copy", src.string(), dst.string(), "--yes", "2"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("was not loaded: the save area is erased (FF bytes) from offset 64, where "
+                       "block 2 would begin, yet holds data again at offset 1064"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadWholeFile(dst), broken);
+}
+
 TEST_F(SavCommandLine, ListNamesTheLiveSramAndDeletingItsConfigurationAsks) {
   Bytes played =
       saveFile({saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = -7}), zelda});

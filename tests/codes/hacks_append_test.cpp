@@ -76,11 +76,12 @@ TEST(TickAddedCode, AddsToTheSameGameAndStartsAnotherAfresh) {
   EXPECT_EQ(e.HackNodes, "1\r\n");
 }
 
-// A 128 KiB ROM whose bytes are all 0xEA but two, in banks 2 and 9.
+// A 128 KiB MMC1 ROM whose bytes are all 0xEA but two, in the 8 KiB banks 2
+// and 8 (the lower halves of the 16 KiB banks 1 and 4, which show at 8000-BFFF).
 Bytes bankedRom() {
   Bytes rom = test::nesRom(1, false, 131072).substr(0, 16) + Bytes(131072, '\xEA');
   rom[16 + 2 * 8192 + 0x14A7] = '\x03';
-  rom[16 + 9 * 8192 + 0x14A7] = '\x03';
+  rom[16 + 8 * 8192 + 0x14A7] = '\x03';
   return rom;
 }
 
@@ -103,7 +104,7 @@ TEST(AddHacksLine, TheLineReadsBackAndPatchesExactlyItsBytes) {
   EXPECT_FALSE(added.newGame);
   EXPECT_EQ(ReadWholeFile(added.file),
             "// Other (U)\r\n$0x $0x0010 00:01 - o\r\n// Game (U)\r\n$0x $0x0011 EA:EB - g\r\n"
-            "$0x $0x54B7 03:02+$0x134B7 03:02 - Three lives\r\n// Last (E)\r\n");
+            "$0x $0x54B7 03:02+$0x114B7 03:02 - Three lives\r\n// Last (E)\r\n");
   EXPECT_EQ(s.hackGames.at(2).Lines.back(), plan.line);  // reloaded
 
   // What the next start reads, ticked as the entry gets it, patched by the build.
@@ -119,7 +120,7 @@ TEST(AddHacksLine, TheLineReadsBackAndPatchesExactlyItsBytes) {
   EXPECT_TRUE(ui.messages().empty());
   Bytes expected = rom;
   expected[16 + 2 * 8192 + 0x14A7] = '\x02';
-  expected[16 + 9 * 8192 + 0x14A7] = '\x02';
+  expected[16 + 8 * 8192 + 0x14A7] = '\x02';
   EXPECT_EQ(data, expected);
 
   // A game the file lacks goes at its end, so the games before keep their numbers.

@@ -80,7 +80,8 @@ TEST(SaveFile, ChainEndsAtZeroSizeOrExactlyAtTheEnd) {
       {"a block of 32 KB or more", saveFile({b}), 1},
       {"a configuration block with data keeps its data",
        saveFile({saveBlock({.type = 2, .title = "CFG", .size = 60}), a}), 2},
-      {"an unknown type keeps its data", saveFile({saveBlock({.type = 7, .title = {}, .size = 90}), a}), 2},
+      {"an unknown type keeps its data",
+       saveFile({saveBlock({.type = 7, .title = {}, .size = 90}), a}), 2},
       {"signature not checked", "XXXX" + saveFile({a}).substr(4), 1},
   };
   for (const auto& c : cases) {
@@ -126,12 +127,105 @@ TEST(SaveFile, DamagedFilesNameTheFaultAndKeepOnlyTheBlocksBeforeIt) {
   EXPECT_EQ(parseSaveFile(saveFile(many)).blocks.size(), 40u);
 }
 
+// Erased flash reads as FF bytes. The blank save `--blank-sav` makes (and a new
+// cart holds) is 65536 of them.
+const Bytes kBlank(65536, '\xFF');
+
+// `file` with its bytes from `from` on erased, up to 65536.
+Bytes erasedFrom(Bytes file, size_t from) {
+  file.resize(from);
+  file.resize(65536, '\xFF');
+  return file;
+}
+
+TEST(SaveFile, ABlankSaveIsAnEmptyFileAndWrittenBackAProperOne) {
+  const ParsedSave p = parseSaveFile(kBlank);
+  EXPECT_EQ(p.fault, "");
+  EXPECT_TRUE(p.blocks.empty());
+  // No game's battery save: the erased last 8 KiB read as empty.
+  EXPECT_EQ(p.liveSram, Bytes(8192, '\0'));
+
+  // Blocks copied into it give the signature, the blocks and zeros.
+  const Bytes zelda = saveBlock({.type = 1, .title = "Zelda", .checksum = 9});
+  const Bytes mario = saveBlock({.type = 0, .title = "Mario", .size = 700});
+  std::vector<SaveBlock> blocks = p.blocks;
+  for (const SaveBlock& b : parseSaveFile(saveFile({zelda, mario})).blocks) blocks.push_back(b);
+  EXPECT_EQ(serializeSaveFile(blocks, p.liveSram), saveFile({zelda, mario}));
+  EXPECT_EQ(serializeSaveFile(p.blocks, p.liveSram), saveFile({}));
+}
+
+// A file erased only in part: a chain reaching FF FF ends there when nothing
+// but erased bytes (and zeros) follows in the save area, so the blocks before
+// it are the file's and more can be added; data after the erased bytes would
+// be lost by writing back, so that file is damaged. The live SRAM is read as
+// empty when it is all FF and no configuration block names its game.
+TEST(SaveFile, APartlyErasedFileEndsWhereTheErasedBytesBegin) {
+  const Bytes a = saveBlock({.type = 1, .title = "A", .size = 300});
+  const Bytes b = saveBlock({.type = 0, .title = "B", .size = 1000, .seed = 5});
+  const Bytes owned = saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = 77});
+  Bytes gap = erasedFrom(saveFile({a}, 0), 4 + 300);
+  gap.replace(4 + 300 + 2000, 300, a);  // a block again after erased bytes
+  Bytes erasedWithData = erasedFrom(saveFile({a}, 0), 4 + 300);
+  erasedWithData.replace(57344, 8192, Bytes(8192, 'L'));
+  const Bytes cut = Bytes(4, '\xFF') + Bytes(32764, '\xFF');  // a 32 KiB blank
+  const struct {
+    const char* name;
+    Bytes file;
+    size_t blocks;
+    const char* fault;
+    Bytes live;
+  } cases[] = {
+      {"erased after the signature", erasedFrom(saveFile({}, 0), 4), 0, "", Bytes(8192, '\0')},
+      {"erased after two blocks", erasedFrom(saveFile({a, b}, 0), 4 + 1300), 2, "",
+       Bytes(8192, '\0')},
+      {"erased, then zeros", Bytes(4, '\xFF') + Bytes(100, '\xFF') + Bytes(65432, '\0'), 0, "",
+       Bytes(8192, '\0')},
+      {"a 32 KiB blank", cut, 0, "", Bytes(8192, '\0')},
+      {"live SRAM with data is kept", erasedWithData, 1, "", Bytes(8192, 'L')},
+      {"erased live SRAM of a game named by the configuration is kept",
+       erasedFrom(saveFile({owned, a}, 0), 4 + 348), 2, "", Bytes(8192, '\xFF')},
+      {"a block after erased bytes", gap, 1,
+       "the save area is erased (FF bytes) from offset 304, where block 2 would begin, yet holds "
+       "data again at offset 2304",
+       Bytes(8192, '\xFF')},
+  };
+  for (const auto& c : cases) {
+    const ParsedSave p = parseSaveFile(c.file);
+    EXPECT_EQ(p.fault, c.fault) << c.name;
+    EXPECT_EQ(p.blocks.size(), c.blocks) << c.name;
+    EXPECT_EQ(p.liveSram, c.live) << c.name;
+  }
+  // Blocks added to a file erased after its blocks: a proper file.
+  std::vector<SaveBlock> blocks = parseSaveFile(erasedFrom(saveFile({a}, 0), 4 + 300)).blocks;
+  blocks.push_back(parseSaveFile(saveFile({b})).blocks.at(0));
+  EXPECT_EQ(serializeSaveFile(blocks), saveFile({a, b}));
+  // A lost signature is still not checked: the blocks after it are read.
+  EXPECT_EQ(parseSaveFile("\xFF\xFF\xFF\xFF" + saveFile({a, b}).substr(4)).blocks.size(), 2u);
+}
+
+TEST(SaveFile, ReadSRAMTakesABlankSaveAsAnEmptyDestination) {
+  test::TempHome home;
+  const auto blank = home.root() / "image.sav";
+  test::writeFile(blank, kBlank);
+  SaveBlocks t;
+  t.setSection(kDestination, parseSaveFile(saveFile({saveBlock({.title = "Old"})})).blocks);
+  const LoadResult r = ReadSRAM(t, blank, kDestination);
+  EXPECT_TRUE(r.loaded);
+  EXPECT_EQ(r.message, "");
+  EXPECT_FALSE(r.partial);
+  EXPECT_EQ(t.CountSlots(kDestination), 0);
+  EXPECT_EQ(t.liveSram(kDestination), Bytes(8192, '\0'));
+  EXPECT_EQ(destStats(t), (std::vector<std::string>{"Free Space=57340bytes", "Used Space=0 (13%)",
+                                                    "Free Slots=40/40"}));
+}
+
 TEST(SaveFile, ReadSRAMRefusesAndKeepsWhatTheSectionHeld) {
   test::TempHome home;
   const auto good = home.root() / "good.sav";
   const auto bad = home.root() / "bad.sav";
   test::writeFile(good, saveFile({cfgBlock(), saveBlock({.title = "Kept"})}));
-  test::writeFile(bad, saveFile({saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 1000));
+  test::writeFile(bad,
+                  saveFile({saveBlock({.type = 1, .title = {}, .size = 8240})}).substr(0, 1000));
 
   SaveBlocks t;
   ASSERT_TRUE(ReadSRAM(t, good, kDestination).loaded);

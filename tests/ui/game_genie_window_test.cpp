@@ -26,9 +26,12 @@ class GameGenieWindowTest : public WindowTest {
   void SetUp() override {
     writeFile(home.programDir() / "neshacks.txt", kHacks);
     startQuietly();
-    // 128 KiB of program data; ZEXPYGLA (0x94A7, compare 03, value 02) fits banks 2 and 9.
+    // MMC1, 128 KiB of program data; ZEXPYGLA (0x94A7, compare 03, value 02)
+    // fits the 16 KiB banks at 16 KiB and 64 KiB; the 03 8 KiB past the
+    // second is never at 94A7.
     rom = nesRom(1, false, 131072).substr(0, 16) + Bytes(131072, '\xEA');
     rom[16 + 2 * 8192 + 0x14A7] = '\x03';
+    rom[16 + 8 * 8192 + 0x14A7] = '\x03';
     rom[16 + 9 * 8192 + 0x14A7] = '\x03';
     writeFile(home.root() / "roms" / "Alpha.nes", rom);
     fill({"Alpha"});
@@ -86,13 +89,50 @@ TEST(GameGenieDialogTexts, ALongDestinationLineShowsWholeAboveTheButtons) {
   EXPECT_LE(okay->geometry().bottom(), d.height());
 }
 
+// XVKGPLAX (C3C1, compare 20) on a UNROM ROM is in the fixed last 16 KiB bank:
+// one place, although other banks hold 20 there too; a 6-letter code will do.
+TEST(GameGenieDialogTexts, TheWindowKindSaysWhetherTheAddressShowsOneBankOrMany) {
+  Bytes unrom = nesRom(2, false, 131072).substr(0, 16) + Bytes(131072, '\xEA');
+  for (int slot = 0; slot < 16; ++slot) unrom[16 + slot * 8192 + 0x03C1] = '\x20';
+  ui::DlgGameGenie d(unrom, QStringLiteral("unrom.nes"), QStringLiteral("somewhere"));
+  auto* code = d.findChild<QLineEdit*>("tGGCode");
+  auto* shown = d.findChild<QLabel*>("lblGGResult");
+  code->setText("XVKGPLAX");
+  EXPECT_EQ(shown->text(),
+            "Address C3C1, value EA, compare 20\n"
+            "Window: fixed: last 16 KiB bank (mapper 2, UNROM)\n"
+            "Patches 1 byte of the file:\n  offset 1C3D1: 20 -> EA");
+  EXPECT_TRUE(d.findChild<QPushButton*>("Command1")->isEnabled());
+  code->setText("GOSSIP");
+  EXPECT_TRUE(
+      shown->text().contains("Window: fixed: last 16 KiB bank (mapper 2, UNROM)\n"
+                             "Patches 1 byte of the file:\n  offset 1D1ED: EA -> 14"))
+      << shown->text().toStdString();
+  EXPECT_TRUE(d.findChild<QPushButton*>("Command1")->isEnabled());
+}
+
+// The longest result: a window text that takes two lines and the most places.
+TEST(GameGenieDialogTexts, TheLongestResultFitsItsBox) {
+  Bytes rom = nesRom(0, false, 131072).substr(0, 16) + Bytes(131072, '\xEA');
+  for (int slot = 0; slot < 16; slot += 2) rom[16 + slot * 8192 + 0x14A7] = '\x03';
+  ui::DlgGameGenie d(rom, QStringLiteral("big.nes"), QStringLiteral("somewhere"));
+  d.findChild<QLineEdit*>("tGGCode")->setText("ZEXPYGLA");
+  auto* shown = d.findChild<QLabel*>("lblGGResult");
+  ASSERT_TRUE(shown->text().contains("Patches 8 bytes of the file:"))
+      << shown->text().toStdString();
+  EXPECT_TRUE(shown->text().contains("Window: switchable: any 8 KiB bank (mapper 0 has no banks"));
+  EXPECT_LE(shown->heightForWidth(shown->width()), shown->height());
+  EXPECT_LE(shown->geometry().bottom(), d.findChild<QLabel*>("lblGGWhere")->y());
+}
+
 TEST_F(GameGenieWindowTest, OkayAddsTheLineUnderTheROMsGameAndTicksIt) {
   addCode([](ui::DlgGameGenie* d) {
     QTest::keyClicks(d->findChild<QLineEdit*>("tGGCode"), "zexpygla");
     QTest::keyClicks(d->findChild<QLineEdit*>("tGGDesc"), "Three lives");
     EXPECT_EQ(result(d),
-              "Address 94A7, value 02, compare 03\nPatches 2 bytes of the file:\n  offset 54B7: 03 "
-              "-> 02\n  offset 134B7: 03 -> 02");
+              "Address 94A7, value 02, compare 03\n"
+              "Window: switchable: 16 KiB banks at 8000-BFFF (mapper 1, MMC1)\n"
+              "Patches 2 bytes of the file:\n  offset 54B7: 03 -> 02\n  offset 114B7: 03 -> 02");
     EXPECT_NE(d->findChild<QLabel*>("lblGGWhere")->text().indexOf("the game \"Alpha Quest\""), -1);
     ASSERT_TRUE(okay(d)->isEnabled());
     QTest::mouseClick(okay(d), Qt::LeftButton);
@@ -100,7 +140,7 @@ TEST_F(GameGenieWindowTest, OkayAddsTheLineUnderTheROMsGameAndTicksIt) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(ReadWholeFile(home.programDir() / "neshacks.txt"),
             "// Alpha Quest (U) [!]\r\n$0x $0x0010 A9:AD - Lives\r\n"
-            "$0x $0x54B7 03:02+$0x134B7 03:02 - Three lives\r\n// Beta (U)\r\n$0x $0x0010 00:01 - "
+            "$0x $0x54B7 03:02+$0x114B7 03:02 - Three lives\r\n// Beta (U)\r\n$0x $0x0010 00:01 - "
             "b\r\n");
   EXPECT_EQ(session->roms[0].HackGame, 1);
   EXPECT_EQ(session->roms[0].HackNodes, "2\r\n");
@@ -116,8 +156,8 @@ TEST_F(GameGenieWindowTest, ARefusedCodeCannotBeOkayedAndCancelChangesNothing) {
   addCode([](ui::DlgGameGenie* d) {
     QTest::keyClicks(d->findChild<QLineEdit*>("tGGCode"), "SXIOPO");
     EXPECT_EQ(result(d),
-              "Address 91D9, value AD\nCannot be added: this ROM switches banks: use the 8-letter "
-              "form of the code");
+              "Address 91D9, value AD\nWindow: switchable: 16 KiB banks at 8000-BFFF (mapper 1, "
+              "MMC1)\nCannot be added: this ROM switches banks: use the 8-letter form of the code");
     EXPECT_FALSE(okay(d)->isEnabled());
     d->findChild<QLineEdit*>("tGGCode")->setText("SXIOPB");
     EXPECT_TRUE(result(d).startsWith("Cannot be added: \"B\" is not a Game Genie letter"));

@@ -261,6 +261,25 @@ TEST_F(SaveWindowTest, SaveWritesTheListedOrderAfterAskingAndReloadDiscardsEdits
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// The blank save a build makes for the cart (65536 FF bytes) is an empty
+// destination: it lists nothing, takes blocks and is saved as a proper file.
+TEST_F(SaveWindowTest, ABlankSaveIsAnEmptyDestinationThatTakesBlocks) {
+  writeFile(dst, Bytes(65536, '\xFF'));
+  open(src, dst);
+  click("Command1");
+  click("Command6");
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
+  EXPECT_TRUE(lines("slist2").empty());
+  EXPECT_EQ(stats(), "Free Space=57340bytes\nUsed Space=0 (13%)\nFree Slots=40/40");
+  select("slist1", 1);
+  click("Command3");
+  EXPECT_EQ(lines("slist2"), (Lines{"Zelda"}));
+  dialogs.queueAnswer(Answer::Yes);
+  click("Command7");
+  EXPECT_EQ(ReadWholeFile(dst), saveFile({saveBlock({.title = "Zelda", .frames = 216000})}));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(SaveWindowTest, SaveOfAnEmptyDestinationAsksForAFileAndWritesAnEmptySave) {
   open(src, "");
   const fs::path fresh = home.root() / "out" / "blank.sav";

@@ -46,16 +46,28 @@ RomEntry romEntry(Session& s, const fs::path& rom) {
   return f.entry;
 }
 
+// The mapper and the kind of bank window the code's address is in, when the ROM told them.
+void printWindow(const codes::GameGeniePlan& p) {
+  if (p.mapping.mapper >= 0) printField("mapper", std::to_string(p.mapping.mapper));
+  if (!p.mapping.window.empty()) printField("window", p.mapping.window);
+}
+
 codes::GameGeniePlan plan(const std::string& code, const RomEntry& e,
-                          const std::string& description) {
+                          const std::string& description, bool showWindow = false) {
   const codes::GameGeniePlan p =
       codes::planGameGenie(code, codes::readEntryRom(e), utf8ToCp1252(description));
-  if (!p.error.empty())
-    throw Failure(p.code.letters.empty() ? code + ": " + p.error : p.code.letters + ": " + p.error);
+  if (showWindow) printWindow(p);
+  if (!p.error.empty()) {
+    std::string why = (p.code.letters.empty() ? code : p.code.letters) + ": " + p.error;
+    // The window says why a code needs its 8-letter form or which banks were searched.
+    if (!showWindow && !p.mapping.window.empty()) why += " (" + p.mapping.window + ")";
+    throw Failure(why);
+  }
   return p;
 }
 
-void printPlan(const codes::GameGeniePlan& p) {
+void printPlan(const codes::GameGeniePlan& p, bool withWindow = true) {
+  if (withWindow) printWindow(p);
   for (const codes::GameGeniePatch& patch : p.mapping.patches)
     printField("offset", codes::hexText(patch.offset, 4) + '\t' + codes::hexText(patch.current, 2) +
                              " -> " + codes::hexText(p.code.value, 2));
@@ -67,7 +79,8 @@ void runDecode(Context& ctx, const CodesArgs& a) {
   printDecoded(c);
   if (a.rom.empty()) return;
   Session& s = ctx.load();
-  printPlan(plan(a.code, romEntry(s, fs::absolute(a.rom)), a.description));
+  printPlan(plan(a.code, romEntry(s, fs::absolute(a.rom)), a.description, /*showWindow=*/true),
+            /*withWindow=*/false);
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {
@@ -138,6 +151,7 @@ void registerCodesCommands(CLI::App& app, Context& ctx) {
   auto* decode = codes->add_subcommand(
       "decode",
       "Print the address, value and compare value of a Game Genie code; with a ROM, "
+      "its mapper, the kind of bank window the address is in (fixed or switchable), "
       "the file offsets it patches and its code line");
   decode->add_option("CODE", args->code, "A Game Genie code of 6 or 8 letters")->required();
   decode->add_option("--rom", args->rom, "The ROM file (.nes, or an archive holding one)");
