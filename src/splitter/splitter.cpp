@@ -10,6 +10,7 @@
 #include "core/crc32.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/mapped_file.h"
 
 namespace quarvel::splitter {
 namespace {
@@ -37,7 +38,8 @@ Bytes titleOf(std::string_view raw) {
 }
 
 // The ROM whose marker stands at `marker`, with the header 48 bytes before it.
-SplitRom romAt(std::string_view image, size_t marker) {
+SplitRom romAt(const SplitImage& shared, size_t marker) {
+  const std::string_view image = shared.bytes;
   const build::EntryHeader h = build::decodeHeader(image.data() + marker - build::kEntryHeaderSize);
   SplitRom r;
   r.title = titleOf(h.title);
@@ -45,7 +47,7 @@ SplitRom romAt(std::string_view image, size_t marker) {
   const int32_t stated = static_cast<int32_t>(h.size);
   r.statedLength = stated;
   // The length field is trusted only as far as the file reaches.
-  if (stated > 0) r.data = Bytes(image.substr(marker, static_cast<size_t>(stated)));
+  if (stated > 0) r.data = RomBytes(shared, marker, static_cast<size_t>(stated));
   return r;
 }
 
@@ -297,6 +299,10 @@ std::string versionLabel(const Version& v) {
 }
 
 Bytes romFileBytes(const SplitRom& rom, const BigList* database) {
+  return Bytes(romFileView(rom, database));
+}
+
+std::string_view romFileView(const SplitRom& rom, const BigList* database) {
   const std::string_view data = rom.data;
   const size_t whole = inesLength(data);
   if (whole == 0) return rom.data;
@@ -361,7 +367,8 @@ std::string romNote(const SplitRom& rom) {
   return damage + "; " + rom.menuNote;
 }
 
-Listing listV7aPlus(std::string_view image) {
+Listing listV7aPlus(const SplitImage& shared) {
+  const std::string_view image = shared.bytes;
   Listing l;
   l.method = Method::V7aPlus;
   // Every signature from offset 40000 on (or from the first ROM of the headers
@@ -380,7 +387,7 @@ Listing listV7aPlus(std::string_view image) {
     if (m >= first) {
       const bool vouched = vouchedFor(image, end, first, m);
       if (m >= vouchedUntil || vouched) {
-        l.roms.push_back(romAt(image, m));
+        l.roms.push_back(romAt(shared, m));
         if (vouched) vouchedUntil = std::max(vouchedUntil, m + l.roms.back().data.size());
       }
     }
@@ -394,7 +401,8 @@ Listing listV7aPlus(std::string_view image) {
   return l;
 }
 
-Listing listV7Minus(std::string_view image) {
+Listing listV7Minus(const SplitImage& shared) {
+  const std::string_view image = shared.bytes;
   Listing l;
   l.method = Method::V7Minus;
   const size_t first = image.find(kRomMarker, kFirstRomOffset);
@@ -413,7 +421,7 @@ Listing listV7Minus(std::string_view image) {
     const size_t next = image.find(kRomMarker, nextSearchFrom(image, at));
     SplitRom r;
     r.offset = at;
-    r.data = Bytes(image.substr(at, next == npos ? npos : next - at));
+    r.data = RomBytes(shared, at, next == npos ? image.size() - at : next - at);
     // A ROM beyond the title lines still gets a name, so it can be extracted.
     r.title = l.roms.size() < titles.size() ? titles[l.roms.size()]
                                             : "ROM " + std::to_string(l.roms.size() + 1);
@@ -423,15 +431,38 @@ Listing listV7Minus(std::string_view image) {
   return l;
 }
 
-Listing MakeList(std::string_view image) {
+Listing MakeList(const SplitImage& shared) {
+  const std::string_view image = shared.bytes;
   const Version v = findVersion(image);
-  Listing l = methodFor(v) == Method::V7Minus ? listV7Minus(image) : listV7aPlus(image);
+  Listing l = methodFor(v) == Method::V7Minus ? listV7Minus(shared) : listV7aPlus(shared);
   // This program writes headers whatever emulator it is given: an image of a
   // version 5 to 7 emulator that the old method cannot read is read by them.
   if (l.method == Method::V7Minus && !l.problem.empty() && holdsEntryHeaders(image))
-    l = listV7aPlus(image);
+    l = listV7aPlus(shared);
   l.version = v;
   return l;
+}
+
+Listing listV7aPlus(std::string_view image) { return listV7aPlus(ownedImage(Bytes(image))); }
+Listing listV7Minus(std::string_view image) { return listV7Minus(ownedImage(Bytes(image))); }
+Listing MakeList(std::string_view image) { return MakeList(ownedImage(Bytes(image))); }
+
+RomBytes::RomBytes(Bytes own) {
+  auto held = std::make_shared<const Bytes>(std::move(own));
+  view_ = *held;
+  owner_ = std::move(held);
+}
+
+SplitImage ownedImage(Bytes bytes) {
+  auto held = std::make_shared<const Bytes>(std::move(bytes));
+  const std::string_view view = *held;
+  return {std::move(held), view};
+}
+
+SplitImage mappedImage(const std::filesystem::path& path, const ReadLimit& limit) {
+  auto mapped = std::make_shared<const MappedFile>(path, limit);
+  const std::string_view view = mapped->bytes();
+  return {std::move(mapped), view};
 }
 
 std::string storedImagePath(const Paths& paths) {

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/biglist.h"
 #include "core/bytes.h"
+#include "core/files.h"
 #include "core/paths.h"
 
 namespace quarvel::splitter {
@@ -58,10 +61,53 @@ Method methodFor(const Version& v);
 // What lblver shows: "Version 8 found.".
 std::string versionLabel(const Version& v);
 
+// The bytes of an image being split, and what keeps them: a buffer or a mapping.
+// The ROMs listed from it are views into it, so an image is held once, not twice.
+struct SplitImage {
+  std::shared_ptr<const void> owner;
+  std::string_view bytes;
+};
+// An image held in a buffer of its own.
+SplitImage ownedImage(Bytes bytes);
+// An image file mapped for reading, at most limit.bytes long. Throws FileError.
+SplitImage mappedImage(const std::filesystem::path& path, const ReadLimit& limit);
+
+// A listed ROM's bytes: a view into the image it was listed from (kept alive
+// with it), or bytes of its own.
+class RomBytes {
+ public:
+  RomBytes() = default;
+  RomBytes(Bytes own);  // NOLINT: bytes of its own convert, as a fixture makes them
+  RomBytes(const SplitImage& image, size_t at, size_t n)
+      : owner_(image.owner), view_(image.bytes.substr(at, n)) {}
+
+  operator std::string_view() const { return view_; }  // NOLINT
+  std::string_view view() const { return view_; }
+  size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  const char* data() const { return view_.data(); }
+  char operator[](size_t i) const { return view_[i]; }
+  std::string_view substr(size_t at, size_t n = std::string_view::npos) const {
+    return view_.substr(at, n);
+  }
+  void clear() {
+    owner_.reset();
+    view_ = {};
+  }
+  friend bool operator==(const RomBytes& a, std::string_view b) { return a.view_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const RomBytes& r) {
+    return out << r.size() << " bytes";
+  }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::string_view view_;
+};
+
 struct SplitRom {
   Bytes title;                    // single-byte, without padding
   unsigned long long offset = 0;  // where the ROM's marker stands in the image
-  Bytes data;                     // the ROM file's bytes, starting with its marker
+  RomBytes data;                  // the ROM file's bytes, starting with its marker
   // What its entry header says; nothing in the old layout, which has no headers.
   std::optional<long long> statedLength;
   // Set when the length the layout shows disagrees with the stated one: the
@@ -88,6 +134,8 @@ struct SplitRom {
 // old layout (no entry header) loses only a tail of fewer than 256 zeros right
 // after its iNES length.
 Bytes romFileBytes(const SplitRom& rom, const BigList* database = nullptr);
+// The same bytes, as a view into the ROM's data.
+std::string_view romFileView(const SplitRom& rom, const BigList* database = nullptr);
 
 // Why an extracted ROM would not be the whole ROM, or why its header's length is
 // in doubt; empty when neither.
@@ -109,6 +157,10 @@ struct Listing {
 // listV7aPlus takes markers as ROMs from firstRomOffset on. MakeList reads an
 // image whose text says 5, 6 or 7 by its entry headers when the old method
 // finds no titles or no ROM there and the image holds the headers the build writes.
+Listing listV7aPlus(const SplitImage& image);
+Listing listV7Minus(const SplitImage& image);
+Listing MakeList(const SplitImage& image);
+// The same over bytes that are copied into a buffer of the listing's own.
 Listing listV7aPlus(std::string_view image);
 Listing listV7Minus(std::string_view image);
 Listing MakeList(std::string_view image);

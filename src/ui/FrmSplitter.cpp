@@ -112,9 +112,9 @@ void FrmSplitter::makeList() {
     browse();
     if (FileExists(imagePath()) == 0) return;
   }
-  const auto image = readImage();
+  auto image = readImage();
   if (!image) return;
-  splitter::Listing listing = splitter::MakeList(*image);
+  splitter::Listing listing = splitter::MakeList(splitter::ownedImage(std::move(*image)));
   const std::string label = splitter::versionLabel(listing.version);
   showListing(std::move(listing));
   lblver->setText(qs(cp1252ToUtf8(label)));
@@ -122,10 +122,11 @@ void FrmSplitter::makeList() {
 
 void FrmSplitter::listWith(splitter::Method method) {
   if (FileExists(imagePath()) == 0) return;
-  const auto image = readImage();
+  auto image = readImage();
   if (!image) return;
-  showListing(method == splitter::Method::V7Minus ? splitter::listV7Minus(*image)
-                                                  : splitter::listV7aPlus(*image));
+  const splitter::SplitImage held = splitter::ownedImage(std::move(*image));
+  showListing(method == splitter::Method::V7Minus ? splitter::listV7Minus(held)
+                                                  : splitter::listV7aPlus(held));
 }
 
 void FrmSplitter::showListing(splitter::Listing listing) {

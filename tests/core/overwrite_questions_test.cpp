@@ -53,7 +53,7 @@ const WindowWriter kWriters[] = {
      [](Session&, test::ScriptedDialogs& ui, const fs::path& dir) {
        splitter::SplitRom rom;
        rom.title = "Game";
-       rom.data = "NES\x1a rom bytes";
+       rom.data = Bytes("NES\x1a rom bytes");
        fs::path folder = dir;
        splitter::ExtractSelected(ui, {{1, &rom}}, folder);
      }},

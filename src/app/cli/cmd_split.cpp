@@ -21,7 +21,8 @@ namespace {
 splitter::Listing listImage(const std::string& image) {
   std::error_code ec;
   if (!fs::is_regular_file(image, ec)) throw Failure("the image " + image + " could not be found");
-  splitter::Listing l = splitter::MakeList(ReadWholeFile(image, kSplitImageLimit));
+  // Mapped: the ROMs listed are views into the file, held once.
+  splitter::Listing l = splitter::MakeList(splitter::mappedImage(image, kSplitImageLimit));
   std::cerr << cp1252ToUtf8(splitter::versionLabel(l.version)) << '\n';
   if (!l.replacesList) throw Failure(l.problem);
   return l;
