@@ -9,6 +9,7 @@
 #include "core/bytes.h"
 #include "core/crc32.h"
 #include "core/crc_cache.h"
+#include "core/file_lengths.h"
 #include "core/ini.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -44,6 +45,8 @@ struct Session {
   // "crc32cache.ini" in memory; AddROMs reads and adds lines, flushCrcCache writes them.
   CrcCache crcCache;
   std::vector<HackGameEntry> hackGames;
+  // The lengths of the list's files for the totals, measured once per batch of work.
+  mutable FileLengths fileLengths;
   OptionCache options;
   int BankSize = kDefaultBankSize;
   std::string ScriptPath;

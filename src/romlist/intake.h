@@ -38,7 +38,8 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const std::filesystem::p
 // shows the buffer message once, with the number of files left out for room.
 class AddBatch {
  public:
-  AddBatch(Session& s, UserDialogs& ui) : s_(s), ui_(ui) {}
+  // A new batch measures the list's files afresh for the totals.
+  AddBatch(Session& s, UserDialogs& ui) : s_(s), ui_(ui) { s.fileLengths.forget(); }
   std::optional<int> add(const std::filesystem::path& path);
   // Writes the CRC cache and tells of a full buffer. Call once, after the last add.
   void finish();

@@ -46,8 +46,8 @@ Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path&
   t.roms = s.roms.count();
   for (int i = 0; i < t.roms; ++i) {
     // An archived entry stores the archive, so the archive's length is what counts.
-    const auto p = s.roms[i].path();
-    if (FileExists(p) == 1) t.bytes += std::max(0LL, fileLength(p)) + kRomHeaderBytes;
+    const long long length = s.fileLengths.of(s.roms[i].path());
+    if (length >= 0) t.bytes += length + kRomHeaderBytes;
   }
   if (!emulatorImage.empty() && FileExists(emulatorImage) == 1)
     t.bytes += std::max(0LL, fileLength(emulatorImage));

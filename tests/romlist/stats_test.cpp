@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "romlist/intake.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -59,6 +60,18 @@ TEST_F(CalcStats, CountsTheEmulatorImageAndSplashAndSkipsVanishedFiles) {
   EXPECT_EQ(t.bytes, 2 * (262160 + 48) + 1000 + 76800);
   EXPECT_FALSE(t.cartRatio);
   EXPECT_TRUE(ui.messages().empty());
+}
+
+// The totals are taken after every file of a batch: each file is measured once
+// per batch, and a new batch measures again.
+TEST_F(CalcStats, MeasuresEachFileOncePerBatch) {
+  Session s = threeRoms({});
+  const long long three = 3 * (262160 + 48);
+  EXPECT_EQ(calcstats(s, ui, {}, false).bytes, three);
+  test::writeFile(home.root() / "r1.nes", "shorter now");
+  EXPECT_EQ(calcstats(s, ui, {}, false).bytes, three);
+  AddBatch next(s, ui);
+  EXPECT_EQ(calcstats(s, ui, {}, false).bytes, 2 * (262160 + 48) + 11 + 48);
 }
 
 TEST_F(CalcStats, CartSizeThatIsNoPositiveWholeNumberMeansNoCart) {
