@@ -1,25 +1,20 @@
 #include "preview/frame.h"
 
-#include <zlib.h>
+#include <png.h>
 
 #include <stdexcept>
 
 namespace quarvel::preview {
 namespace {
 
-void putBE32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void chunk(std::string& out, const char type[4], const std::string& data) {
-  putBE32(out, static_cast<uint32_t>(data.size()));
-  const size_t typeAt = out.size();
-  out.append(type, 4);
-  out += data;
-  // The CRC covers the type and the data.
-  const auto* p = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-  putBE32(out, static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(4 + data.size()))));
+// libpng reports its errors by a long jump back to encodePng; nothing of ours
+// with a destructor lives between the two, and no exception crosses its code.
+void appendToString(png_structp png, png_bytep data, png_size_t n) {
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+  } catch (...) {
+    png_error(png, "not enough memory for the picture");
+  }
 }
 
 }  // namespace
@@ -28,31 +23,31 @@ std::string encodePng(const Frame& f) {
   if (f.width <= 0 || f.height <= 0 ||
       f.rgb.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height) * 3)
     throw std::invalid_argument("the frame's pixels do not match its size");
-  // Each row behind filter type 0 (none): flat GBA screens compress well as they are.
-  const size_t row = static_cast<size_t>(f.width) * 3;
-  std::string raw;
-  raw.reserve((row + 1) * static_cast<size_t>(f.height));
-  for (int y = 0; y < f.height; ++y) {
-    raw.push_back('\0');
-    raw.append(reinterpret_cast<const char*>(&f.rgb[row * static_cast<size_t>(y)]), row);
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("the PNG writer could not be made");
   }
-  uLongf packedLength = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedLength, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
-    throw std::runtime_error("the frame could not be compressed");
-  packed.resize(packedLength);
-
-  std::string header;
-  putBE32(header, static_cast<uint32_t>(f.width));
-  putBE32(header, static_cast<uint32_t>(f.height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, filters, no interlace
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  chunk(png, "IHDR", header);
-  chunk(png, "IDAT", packed);
-  chunk(png, "IEND", std::string());
-  return png;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("the frame could not be written as a PNG picture");
+  }
+  png_set_write_fn(png, &out, appendToString, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Flat GBA screens compress well without row filters.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(f.width) * 3;
+  for (int y = 0; y < f.height; ++y)
+    png_write_row(png, const_cast<png_bytep>(&f.rgb[row * static_cast<size_t>(y)]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 size_t distinctColours(const Frame& f) {

@@ -48,7 +48,11 @@ TEST(FramePng, HoldsThePixelsInCheckedChunks) {
     if (type == "IDAT") data += body;
     at += 12 + length;
   }
-  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  // The pixels may come in several data chunks, in order, between the header and the end.
+  ASSERT_GE(types.size(), 3u);
+  EXPECT_EQ(types.front(), "IHDR");
+  EXPECT_EQ(types.back(), "IEND");
+  for (size_t i = 1; i + 1 < types.size(); ++i) EXPECT_EQ(types[i], "IDAT") << i;
   ASSERT_EQ(header.size(), 13u);
   EXPECT_EQ(be32(header, 0), 240u);
   EXPECT_EQ(be32(header, 4), 160u);
