@@ -189,17 +189,6 @@ bool allBytes(const ReadAt& read, unsigned long long at, unsigned long long n, c
   return true;
 }
 
-bool signatureAt(const ReadAt& read, unsigned long long size, unsigned long long at) {
-  if (at + kSignature.size() > size) return false;
-  char w[4];
-  read(at, sizeof w, w);
-  return std::string_view(w, sizeof w) == kSignature;
-}
-
-ReadAt memoryReader(std::string_view image) {
-  return [image](unsigned long long off, size_t n, char* out) { image.copy(out, n, off); };
-}
-
 std::string reasonText(Hidden h, const Reader& r) {
   switch (h) {
     case Hidden::BadSignature:

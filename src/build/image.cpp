@@ -147,10 +147,14 @@ ImageWalk walkImage(const ReadAt& read, unsigned long long length, unsigned long
   }
 }
 
+ReadAt memoryReader(std::string_view bytes) {
+  return [bytes](unsigned long long off, size_t n, char* out) {
+    std::memcpy(out, bytes.data() + off, n);
+  };
+}
+
 ImageWalk walkImage(std::string_view image, unsigned long long firstHeader) {
-  return walkImage(
-      [&](unsigned long long off, size_t n, char* out) { std::memcpy(out, image.data() + off, n); },
-      image.size(), firstHeader);
+  return walkImage(memoryReader(image), image.size(), firstHeader);
 }
 
 ImageFile::ImageFile(const fs::path& path, unsigned long long limit, const char* what)

@@ -72,6 +72,8 @@ struct ImageWalk {
 // Reads bytes of an image by position; fills exactly n bytes (callers stay inside
 // the length they were given). A file is read only where it is looked at.
 using ReadAt = std::function<void(unsigned long long offset, size_t n, char* out)>;
+// Reads bytes in memory (which must outlive the reader).
+ReadAt memoryReader(std::string_view bytes);
 
 // An image file opened for reading by position, so a walk over it costs what it
 // looks at. Throws FileError (FileTooLarge beyond `limit`).

@@ -16,12 +16,7 @@ struct Words {
   const ReadAt& read;
   unsigned long long size;
 
-  bool signatureAt(unsigned long long at) const {
-    if (at + kSignature.size() > size) return false;
-    char w[4];
-    read(at, sizeof w, w);
-    return std::string_view(w, sizeof w) == kSignature;
-  }
+  bool signatureAt(unsigned long long at) const { return build::signatureAt(read, size, at); }
   uint32_t word(unsigned long long at) const {
     char w[4];
     read(at, sizeof w, w);
@@ -74,9 +69,15 @@ Reader readerOf(std::string_view emulator) {
   return r;
 }
 
+bool signatureAt(const ReadAt& read, unsigned long long size, unsigned long long at) {
+  if (at + kSignature.size() > size) return false;
+  char w[4];
+  read(at, sizeof w, w);
+  return std::string_view(w, sizeof w) == kSignature;
+}
+
 MenuRead readMenu(std::string_view image, unsigned long long start, ReaderFamily family) {
-  return readMenu([&](unsigned long long off, size_t n, char* out) { image.copy(out, n, off); },
-                  image.size(), start, family);
+  return readMenu(memoryReader(image), image.size(), start, family);
 }
 
 MenuRead readMenu(const ReadAt& read, unsigned long long size, unsigned long long start,

@@ -6,11 +6,12 @@
 // build and the splitter all ask it.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "build/image.h"
 
 namespace quarvel::build {
 
@@ -63,8 +64,12 @@ struct MenuRead {
 // off the word grid or whose data does not begin with "NES" 1A. Searching: the
 // first of 64 words from each start holding the signature, 48 bytes before it.
 MenuRead readMenu(std::string_view image, unsigned long long start, ReaderFamily family);
-// The same over an image read by position (`read` as for walkImage), `size` bytes long.
-MenuRead readMenu(const std::function<void(unsigned long long, size_t, char*)>& read,
-                  unsigned long long size, unsigned long long start, ReaderFamily family);
+// The same over an image read by position, `size` bytes long.
+MenuRead readMenu(const ReadAt& read, unsigned long long size, unsigned long long start,
+                  ReaderFamily family);
+
+// Whether the data at `at` begins with "NES" 1A, the signature the emulator
+// finds ROMs by.
+bool signatureAt(const ReadAt& read, unsigned long long size, unsigned long long at);
 
 }  // namespace quarvel::build

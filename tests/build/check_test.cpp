@@ -102,15 +102,9 @@ TEST(ImageCheck, TellsWhyEachHeaderOfAnOldImageIsHidden) {
   // As builds before the word padding wrote them: 16403 bytes of data put the next
   // header off the word grid, and the menu ends there.
   const Bytes emu = patternBytes(45088);
-  auto entry = [](const char* title, const Bytes& data) {
-    build::EntryHeader h;
-    h.title = title;
-    h.size = static_cast<uint32_t>(data.size());
-    return build::encodeHeader(h) + data;
-  };
   const Bytes rom = nesRom(0, false, 16384, 1);
-  const Bytes image =
-      emu + entry("A", rom + "xyz") + entry("B", rom + "x") + entry("C", rom) + entry("D", rom);
+  const Bytes image = emu + imageEntry("A", rom + "xyz") + imageEntry("B", rom + "x") +
+                      imageEntry("C", rom) + imageEntry("D", rom);
   const ImageCheck c = checkImage(image, build::emulatorPartOf(emu));
   EXPECT_FALSE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: hidden: off the word grid",
@@ -360,20 +354,12 @@ TEST_F(BuildTest, KnownNewVersionsHaveABuiltInMapperList) {
 namespace quarvel::test {
 namespace {
 
-Bytes entry(const char* title, const Bytes& data, uint32_t flags = 0) {
-  build::EntryHeader h;
-  h.title = title;
-  h.size = static_cast<uint32_t>(data.size());
-  h.flags = flags;
-  return build::encodeHeader(h) + data;
-}
-
 // Images as other builders and hands make them, read without the emulator file:
 // what the check says of each header is what the release in front shows.
 TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
   const Bytes v999 = emulatorWith(54728, " v9.99 on ");
   const Bytes rom = nesRom(0, false, 16384, 1);
-  const Bytes three = entry("A", rom) + entry("B", rom) + entry("C", rom);
+  const Bytes three = imageEntry("A", rom) + imageEntry("B", rom) + imageEntry("C", rom);
   const std::string uncounted =
       "hidden: uncounted bytes before it (PocketNES 9.99 reads entries back to back)";
   struct Case {
@@ -397,7 +383,7 @@ TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
        "no menu: the 76800 bytes at 54728 are shown as a splash picture, and no entry follows "
        "them; 3 of the image's 3 entries are not in it"},
       {"4 zeros between two entries",
-       v999 + entry("A", rom) + Bytes(4, '\0') + entry("B", rom) + entry("C", rom),
+       v999 + imageEntry("A", rom) + Bytes(4, '\0') + imageEntry("B", rom) + imageEntry("C", rom),
        54728,
        {"A: listed", "B: " + uncounted, "C: hidden: after the end of the menu"},
        "no menu: 'A' starts at once; 2 of the image's 3 entries are not in it"},
@@ -408,7 +394,8 @@ TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
         "C: hidden: after the end of the menu"},
        ""},
       {"a 64-byte special entry in the middle",
-       v999 + entry("A", rom) + entry("Note", patternBytes(64), 65536) + entry("C", rom),
+       v999 + imageEntry("A", rom) + imageEntry("Note", patternBytes(64), 65536) +
+           imageEntry("C", rom),
        54728,
        {"A: listed", "Note: hidden: bad signature", "C: hidden: after a special entry"},
        ""},
@@ -450,7 +437,7 @@ TEST(ImageCheck, TellsTheFamilyOfTheReader) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(build::emulatorPartOf(c.emulator).reader.label(), c.label);
-    EXPECT_EQ(checkImage(c.emulator + entry("A", nesRom())).reader.label(), c.label);
+    EXPECT_EQ(checkImage(c.emulator + imageEntry("A", nesRom())).reader.label(), c.label);
   }
 }
 

@@ -58,14 +58,9 @@ TEST_F(CheckCommandLine, AnAlignedBuildIsListedWholeAndGetsItsBlankSave) {
 }
 
 TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
-  auto entry = [](const char* title, const Bytes& data) {
-    build::EntryHeader h;
-    h.title = title;
-    h.size = static_cast<uint32_t>(data.size());
-    return build::encodeHeader(h) + data;
-  };
   const Bytes rom = test::nesRom(0, false, 16384, 1);
-  test::writeFile(out, Bytes(45088, 'E') + entry("One", rom + "x") + entry("Two", rom));
+  test::writeFile(
+      out, Bytes(45088, 'E') + test::imageEntry("One", rom + "x") + test::imageEntry("Two", rom));
   const auto c = run({"check", out.string(), "--tsv", "-e", emulator.string()});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out,
@@ -76,16 +71,11 @@ TEST_F(CheckCommandLine, AnEntryOffTheWordGridFailsTheCheck) {
 
 // As a builder that aligns the first ROM writes it: zeros no size field counts.
 TEST_F(CheckCommandLine, ZerosInFrontOfTheFirstEntryHideTheWholeMenuOf999) {
-  auto entry = [](const char* title, const Bytes& data) {
-    build::EntryHeader h;
-    h.title = title;
-    h.size = static_cast<uint32_t>(data.size());
-    return build::encodeHeader(h) + data;
-  };
   Bytes v999(54728, 'E');
   v999.replace(20000, 10, " v9.99 on ");
   const Bytes rom = test::nesRom(0, false, 16384, 1);
-  test::writeFile(out, v999 + Bytes(248, '\0') + entry("One", rom) + entry("Two", rom));
+  test::writeFile(
+      out, v999 + Bytes(248, '\0') + test::imageEntry("One", rom) + test::imageEntry("Two", rom));
   const auto c = run({"check", out.string()});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out.substr(0, c.out.find("  1  at")),

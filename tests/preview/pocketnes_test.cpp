@@ -231,13 +231,6 @@ TEST_F(RealPocketNes, TheMenuWrapsToTheLastRomAndStartsTheOneChosen) {
   }
 }
 
-Bytes entry(const char* title, const Bytes& data) {
-  build::EntryHeader h;
-  h.title = title;
-  h.size = static_cast<uint32_t>(data.size());
-  return build::encodeHeader(h) + data;
-}
-
 // For each image, what the emulator shows is what the check says: a menu of the
 // entries it lists, the one entry it lists started at once, or no menu at all.
 TEST_F(RealPocketNes, TheCheckSaysWhatTheEmulatorShows) {
@@ -299,17 +292,17 @@ TEST_F(RealPocketNes, TheCheckSaysWhatTheEmulatorShows) {
        build("trimmed.gba", abc, trimmed),
        {"ALPHA", "BRAVO", "CHARLIE"}},
       {"4 uncounted bytes between two entries",
-       handMade("gap.gba", release + entry("ALPHA", a) + Bytes(4, '\0') + entry("BRAVO", b) +
-                               entry("CHARLIE", c)),
+       handMade("gap.gba", release + imageEntry("ALPHA", a) + Bytes(4, '\0') +
+                               imageEntry("BRAVO", b) + imageEntry("CHARLIE", c)),
        {"ALPHA"}},
       {"248 zero bytes in front of the first entry",
-       handMade("zeros.gba", release + Bytes(248, '\0') + entry("ALPHA", a) + entry("BRAVO", b) +
-                                 entry("CHARLIE", c)),
+       handMade("zeros.gba", release + Bytes(248, '\0') + imageEntry("ALPHA", a) +
+                                 imageEntry("BRAVO", b) + imageEntry("CHARLIE", c)),
        {},
        true},
       {"padded emulator, not trimmed",
-       handMade("untrimmed.gba", ReadWholeFile(dir / "padded.gba") + entry("ALPHA", a) +
-                                     entry("BRAVO", b) + entry("CHARLIE", c)),
+       handMade("untrimmed.gba", ReadWholeFile(dir / "padded.gba") + imageEntry("ALPHA", a) +
+                                     imageEntry("BRAVO", b) + imageEntry("CHARLIE", c)),
        {},
        true},
   };

@@ -45,6 +45,10 @@ Bytes nesRom(int mapper = 0, bool sram = false, size_t dataSize = 16384, uint32_
 
 void writeFile(const std::filesystem::path& p, std::string_view bytes);
 
+// An entry of a compilation image as a builder writes it: the 48-byte header
+// (title, the data's length, flags) and the data.
+Bytes imageEntry(std::string_view title, std::string_view data, uint32_t flags = 0);
+
 // A PNG whose header states width x height pixels of RGB, followed by a single
 // row's worth of image data: enough for a reader of the size, far too little
 // for the picture.
