@@ -10,7 +10,6 @@
 namespace quarvel::build {
 namespace {
 
-constexpr std::string_view kSignature{"NES\x1A", 4};
 constexpr std::string_view kZeroWord{"\0\0\0\0", 4};
 // Below this no emulator image ends: the GBA cartridge header alone is 192 bytes.
 constexpr unsigned long long kMinEmulator = 192;
