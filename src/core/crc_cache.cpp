@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <optional>
 
 #include "core/bytes.h"
 #include "core/files.h"
@@ -33,7 +34,7 @@ void CrcCache::take(CrcCache& o) noexcept {
   loaded_ = o.loaded_;
   readFailed_ = o.readFailed_;
   stamp_ = o.stamp_;
-  doc_ = std::move(o.doc_);
+  text_ = std::move(o.text_);
   items_ = std::move(o.items_);
   folders_ = std::move(o.folders_);
   pending_ = std::move(o.pending_);
@@ -67,34 +68,103 @@ CrcCache::Stamp CrcCache::stampOf() const {
                static_cast<unsigned long long>(st.st_ino)};
 }
 
+namespace {
+
+// One line of the text from `pos`: its bytes without the line end (a LF and
+// every CR before it), and where the next line starts.
+std::string_view lineAt(std::string_view text, size_t pos, size_t& next) {
+  size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  next = end + 1;
+  std::string_view raw = text.substr(pos, end - pos);
+  while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  return raw;
+}
+
+// The name of the section header line at `pos`, as the settings store reads it
+// (up to the last bracket, trimmed); nothing when the line is no header.
+std::optional<std::string_view> headerAt(std::string_view text, size_t pos, size_t& next) {
+  const std::string_view t = trimBlanks(lineAt(text, pos, next));
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  const auto close = t.rfind(']');
+  return trimBlanks(
+      t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+}
+
+}  // namespace
+
+void CrcCache::place(Folder& f, std::string_view section) const {
+  const std::string_view text = text_;
+  f.known = false;
+  for (size_t pos = 0, next = 0; pos < text.size(); pos = next) {
+    const auto name = headerAt(text, pos, next);
+    if (!name) continue;
+    if (f.known) {  // the next header ends the folder's lines
+      f.end = pos;
+      return;
+    }
+    if (!iequals(*name, section)) continue;
+    f.known = true;
+    f.spelling = std::string(*name);
+    f.begin = std::min(next, text.size());
+    f.end = text.size();
+  }
+}
+
+CrcCache::Folder& CrcCache::folder(std::string_view section) {
+  auto [at, added] = folders_.try_emplace(asciiLower(section));
+  if (added) place(at->second, section);
+  return at->second;
+}
+
 void CrcCache::index(const Item& item) {
-  folders_.emplace(asciiLower(item.section), item.section);
+  // The folder's own lines are read first, so that they cannot take the place
+  // of this one.
+  Folder& f = folder(item.section);
+  readFolder(f);
+  if (!f.known) {
+    f.known = true;
+    f.spelling = item.section;
+  }
   items_[indexKey(item.section, item.key)] = item;
+}
+
+void CrcCache::readFolder(Folder& f) {
+  if (f.read) return;
+  f.read = true;
+  if (!f.known) return;
+  const std::string_view text = std::string_view(text_).substr(0, f.end);
+  for (size_t pos = f.begin, next = 0; pos < text.size(); pos = next) {
+    const std::string_view raw = lineAt(text, pos, next);
+    const std::string_view t = trimBlanks(raw);
+    if (t.empty() || t.front() == ';') continue;
+    const auto eq = raw.find('=');
+    if (eq == std::string_view::npos) continue;
+    // The first key of a name counts; a line stored meanwhile counts before it.
+    const std::string_view key = trimBlanks(raw.substr(0, eq));
+    items_.try_emplace(
+        indexKey(f.spelling, key),
+        Item{f.spelling, std::string(key), std::string(trimBlanks(raw.substr(eq + 1)))});
+  }
 }
 
 void CrcCache::refresh() {
   const Stamp now = stampOf();
   if (loaded_ && now == stamp_) return;
-  Bytes text;
   try {
-    text = ReadWholeFile(file_, kCrcCacheLimit);
+    text_ = ReadWholeFile(file_, kCrcCacheLimit);
     readFailed_ = false;
   } catch (const FileError&) {
     // An unreadable file is never replaced by our few lines; it is read again
     // once it changes.
+    text_.clear();
     readFailed_ = true;
   }
-  doc_.parse(text);
+  // Folders are looked for again as they are asked for: every section names its
+  // folder, with keys or without, so a line for a folder spelled in another case
+  // would go into that section, and so to that folder.
   items_.clear();
   folders_.clear();
-  // Every section names its folder, with keys or without: a line for a folder
-  // spelled in another case would go into that section, and so to that folder.
-  doc_.forEachSection(
-      [this](std::string_view s) { folders_.emplace(asciiLower(s), std::string(s)); });
-  doc_.forEachValue([this](std::string_view s, std::string_view k, std::string_view v) {
-    // get() finds the first section of a name; so does the index.
-    items_.emplace(indexKey(s, k), Item{std::string(s), std::string(k), std::string(v)});
-  });
   for (const auto& p : pending_) index(p);
   stamp_ = now;
   loaded_ = true;
@@ -114,8 +184,9 @@ bool isCrcText(std::string_view v) {
 CrcCache::Lookup CrcCache::lookup(std::string_view section, std::string_view key) {
   if (!safeName(section, key)) return {};
   refresh();
-  const auto folder = folders_.find(asciiLower(section));
-  if (folder != folders_.end() && folder->second != section) return {};
+  Folder& f = folder(section);
+  if (f.known && f.spelling != section) return {};
+  readFolder(f);
   const auto it = items_.find(indexKey(section, key));
   if (it == items_.end()) return {std::nullopt, true};
   if (it->second.key != key) return {};
@@ -139,16 +210,25 @@ bool CrcCache::flush() {
     pending_.clear();
     return false;
   }
-  for (const auto& p : pending_) doc_.set(p.section, p.key, p.value);
+  // The whole text is parsed only to be written, with every byte of it kept.
+  IniDocument doc(text_);
+  for (const auto& p : pending_) doc.set(p.section, p.key, p.value);
   pending_.clear();
+  Bytes written = doc.serialize();
   try {
     // An installed program keeps its cache in the user's data folder, which
     // may not exist yet.
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    WriteWholeFile(file_, doc_.serialize());
+    WriteWholeFile(file_, written);
   } catch (const FileError&) {
     return false;
+  }
+  text_ = std::move(written);
+  // The folders asked for keep what was read of them; their lines moved.
+  for (auto& [lower, f] : folders_) {
+    const std::string spelling = f.spelling;
+    place(f, spelling);
   }
   stamp_ = stampOf();
   return true;

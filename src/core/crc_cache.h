@@ -1,6 +1,8 @@
 // The CRC cache "crc32cache.ini": one section per folder (or archive), one key
 // per file name, the CRC text as value. Held in memory for speed, read again
 // when another program changed the file, and written through a temporary file.
+// A cache of many folders costs what a command looks up: a folder's section is
+// looked for, and its lines read, when the folder is first asked for.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/bytes.h"
 #include "core/ini.h"
 
 namespace quarvel {
@@ -52,11 +55,18 @@ class CrcCache {
   // are then dropped from the queue but stay known for lookups.
   bool flush();
 
-  size_t size() const { return items_.size(); }
-
  private:
   struct Item {
     std::string section, key, value;
+  };
+  // A folder asked for: the first section of its name in the text (the bytes of
+  // its lines after the header, up to the next header), or the spelling it was
+  // stored under when the text has none.
+  struct Folder {
+    bool known = false;  // in the text, or stored
+    std::string spelling;
+    size_t begin = 0, end = 0;
+    bool read = false;  // its lines are in items_
   };
   struct Stamp {
     bool exists = false;
@@ -69,15 +79,21 @@ class CrcCache {
   // Reads the file again when it is not the one last read or written.
   void refresh();
   void index(const Item& item);
+  // The folder of a section name, looked for in text_ when first asked for.
+  Folder& folder(std::string_view section);
+  // Where the first section of the name stands in text_, if it does.
+  void place(Folder& f, std::string_view section) const;
+  // The keys of a folder's lines, the first of each name.
+  void readFolder(Folder& f);
   void take(CrcCache& o) noexcept;
 
   std::filesystem::path file_;
   bool loaded_ = false;
   bool readFailed_ = false;
   Stamp stamp_;
-  IniDocument doc_;
-  std::unordered_map<std::string, Item> items_;           // by lower-case section and key
-  std::unordered_map<std::string, std::string> folders_;  // lower-case section -> spelling
+  Bytes text_;                                       // the file as last read or written
+  std::unordered_map<std::string, Item> items_;      // by lower-case section and key
+  std::unordered_map<std::string, Folder> folders_;  // by lower-case section
   std::vector<Item> pending_;
   std::chrono::steady_clock::time_point pendingSince_{};
 };

@@ -42,8 +42,8 @@ TEST_F(CrcCacheTest, ANameSpelledInAnotherCaseIsAnotherFile) {
   const struct {
     const char* section;
     const char* key;
-  } others[] = {{"/roms", "game.nes"}, {"/other", "x.nes"}, {"/other", "new.nes"},
-                {"/EMPTY", "a.nes"}};
+  } others[] = {
+      {"/roms", "game.nes"}, {"/other", "x.nes"}, {"/other", "new.nes"}, {"/EMPTY", "a.nes"}};
   for (const auto& o : others) {
     SCOPED_TRACE(std::string(o.section) + " " + o.key);
     const auto l = c.lookup(o.section, o.key);
@@ -73,6 +73,25 @@ TEST_F(CrcCacheTest, StoresInMemoryAndWritesOnceOnFlush) {
   c.store("/roms/[a] b", "Game (U) [!].nes", "89ABCDEF");
   EXPECT_TRUE(c.flush());
   EXPECT_EQ(CrcCache(file()).lookup("/roms/[a] b", "Game (U) [!].nes").crc, "89ABCDEF");
+}
+
+// Folders are read when first asked for; a write keeps the other lines (with
+// the line ends the settings store writes), and what is known stays the same.
+TEST_F(CrcCacheTest, AFolderIsReadWhenAskedForAndAWriteKeepsTheRest) {
+  const std::string before =
+      "; made by hand\r\n[/a]\r\nOne.nes=11111111\r\n\r\n[/b]\nTwo.nes=22222222\n[/c]\n";
+  test::writeFile(file(), before);
+  CrcCache c(file());
+  c.store("/b", "New.nes", "33333333");
+  EXPECT_EQ(c.lookup("/b", "Two.nes").crc, "22222222");
+  ASSERT_TRUE(c.flush());
+  EXPECT_EQ(ReadWholeFile(file()),
+            "; made by hand\n[/a]\nOne.nes=11111111\n\n[/b]\nTwo.nes=22222222\n"
+            "New.nes=33333333\n[/c]\n");
+  EXPECT_EQ(c.lookup("/a", "One.nes").crc, "11111111");
+  EXPECT_EQ(c.lookup("/b", "New.nes").crc, "33333333");
+  EXPECT_EQ(c.lookup("/c", "Three.nes").crc, std::nullopt);
+  EXPECT_EQ(CrcCache(file()).lookup("/b", "New.nes").crc, "33333333");
 }
 
 TEST_F(CrcCacheTest, AnUnreadableCacheIsNeverReplaced) {
