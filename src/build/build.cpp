@@ -386,35 +386,55 @@ bool confirmLayout(UserDialogs& ui, const BuildRequest& request, const EmulatorF
   return true;
 }
 
-// Makes the blank save when no file of its name is there; never replaces one.
+// What stands at a path that is not a regular file, as the blank save's message names it.
+const char* kindOfNonFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a device";
+}
+
+// Makes the blank save when no save of its name is there; never replaces one. It is
+// written whole under a temporary name and named only if the name is still free, so a
+// save is either complete or absent. A file of no bytes holds no save (an earlier run
+// that was interrupted left it) and is replaced.
 std::string makeBlankSave(const fs::path& image, BuildResult::BlankSave& outcome) {
   const fs::path sav = blankSavePath(image);
-  const int fd = ::open(sav.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   outcome = BuildResult::BlankSave::Failed;
-  if (fd < 0) {
-    if (errno != EEXIST)
-      return "the blank save file " + sav.string() + " could not be made: " + errnoText();
+  const std::string kept = "kept the save file " + sav.string() + " that was there";
+  struct stat st {};
+  const bool taken = ::lstat(sav.c_str(), &st) == 0;
+  if (taken && !S_ISREG(st.st_mode))
+    return "the blank save file " + sav.string() + " was not made: " + kindOfNonFile(st.st_mode) +
+           " of that name is there";
+  if (taken && st.st_size > 0) {
     outcome = BuildResult::BlankSave::Kept;
-    return "kept the save file " + sav.string() + " that was there";
+    return kept;
   }
-  const std::string blank(65536, '\xFF');
-  size_t done = 0;
-  while (done < blank.size()) {
-    const ssize_t n = ::write(fd, blank.data() + done, blank.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  try {
+    AtomicFileWriter out(sav);
+    out.write(std::string(65536, '\xFF'));
+    bool named = false;
+    if (taken) {
+      // Replaced only while it is still that empty file.
+      struct stat now {};
+      named = ::lstat(sav.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_size == 0 &&
+              now.st_ino == st.st_ino && now.st_dev == st.st_dev;
+      if (named) out.commit();
+    } else {
+      named = out.commitNew();
+    }
+    if (!named) {
+      outcome = BuildResult::BlankSave::Kept;
+      return kept;
+    }
+  } catch (const FileError& e) {
+    return "the blank save file " + sav.string() + " could not be made: " + e.reason();
   }
-  const bool ok = done == blank.size() && ::fsync(fd) == 0;
-  const std::string why = errnoText();
-  ::close(fd);
-  if (ok) {
-    outcome = BuildResult::BlankSave::Made;
-    return "made the blank save file " + sav.string();
-  }
-  // Only our own, incomplete file goes: it was made just now.
-  ::unlink(sav.c_str());
-  return "the blank save file " + sav.string() + " could not be made: " + why;
+  outcome = BuildResult::BlankSave::Made;
+  return taken ? "made the blank save file " + sav.string() + " in place of an empty file"
+               : "made the blank save file " + sav.string();
 }
 
 }  // namespace
@@ -597,7 +617,8 @@ std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const Build
   dialog.initialDir = s.readSetting("initdirs", "buildrom");
   const auto target = ui.chooseFile(dialog);
   if (!target || target->empty()) return std::nullopt;
-  if (targetExists(*target) && !ui.ask("File already exists, do you wish to overwrite?"))
+  if (targetExists(*target) &&
+      !ui.ask(overwriteQuestionFor("File already exists, do you wish to overwrite?", *target)))
     return std::nullopt;
   s.writeSetting("initdirs", "buildrom", folderWithSeparator(*target));
   BuildResult result = buildImage(s, ui, request, *target);

@@ -5,6 +5,7 @@
 
 #include "codes/codes_tree.h"
 #include "codes/hack_games.h"
+#include "core/change_lock.h"
 #include "core/files.h"
 #include "romlist/archive.h"
 
@@ -99,6 +100,8 @@ AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view l
   AddedCode r;
   r.file = s.paths.userHacks();
   std::error_code ec;
+  std::filesystem::create_directories(r.file.parent_path(), ec);
+  const ChangeLock lock(r.file);
   const bool own = std::filesystem::exists(r.file, ec);
   const Bytes before = ReadWholeFile(own ? r.file : s.paths.hacks(), kHacksLimit);
   // A code the game holds already is that line: a second copy, ticked as well,
@@ -130,7 +133,6 @@ AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view l
     throw std::runtime_error("the line would not read back from the hacks file as written");
   r.ordinal = static_cast<int>(read.games[static_cast<size_t>(r.game)].Lines.size());
 
-  std::filesystem::create_directories(r.file.parent_path(), ec);
   WriteWholeFile(r.file, after);
   s.hackGames = std::move(read.games);
   return r;

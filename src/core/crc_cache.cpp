@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/bytes.h"
+#include "core/change_lock.h"
 #include "core/files.h"
 
 namespace quarvel {
@@ -205,6 +206,18 @@ void CrcCache::store(std::string_view section, std::string_view key, std::string
 
 bool CrcCache::flush() {
   if (pending_.empty()) return true;
+  // An installed program keeps its cache in the user's data folder, which may not
+  // exist yet.
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  // Another program's lines, read by refresh(), must not be lost to its next write. The
+  // cache is only a shortcut: a short wait, and the lines wait for the next flush.
+  std::optional<ChangeLock> lock;
+  try {
+    lock.emplace(file_, std::chrono::milliseconds(1000));
+  } catch (const FileError&) {
+    return false;  // the lines stay pending for the next flush
+  }
   refresh();
   if (readFailed_) {
     pending_.clear();
@@ -216,10 +229,6 @@ bool CrcCache::flush() {
   pending_.clear();
   Bytes written = doc.serialize();
   try {
-    // An installed program keeps its cache in the user's data folder, which
-    // may not exist yet.
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     WriteWholeFile(file_, written);
   } catch (const FileError&) {
     return false;

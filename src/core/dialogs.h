@@ -69,6 +69,12 @@ class UserDialogs {
   virtual void pump() {}
   // Progress of long work: done of total items, with a short text.
   virtual void progress(int /*done*/, int /*total*/, const std::string& /*what*/ = {}) {}
+  // Long work inside one step, whose end is not known (reading a large archive): what
+  // is being done and how many bytes so far. False when the user asked to stop it.
+  // The windows show it, with Cancel, once it has taken more than a moment; front ends
+  // where nobody can stop it answer true. workDone() ends what working() showed.
+  virtual bool working(const std::string& /*what*/, unsigned long long /*done*/) { return true; }
+  virtual void workDone() {}
 };
 
 }  // namespace quarvel

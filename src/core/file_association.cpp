@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/bytes.h"
+#include "core/change_lock.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "core/paths.h"
@@ -122,10 +123,18 @@ std::string execArgument(std::string_view text) {
     throw std::invalid_argument("the path is not UTF-8 text, which a desktop entry must hold");
   if (hasControl(text))
     throw std::invalid_argument("the path holds a control character a desktop entry cannot hold");
+  if (text.find('%') != std::string_view::npos)
+    throw std::invalid_argument(
+        "the path " + std::string(text) +
+        " holds \"%\", which desktops read in two different ways (the desktop entry rules "
+        "and GLib disagree), so no entry would start the program everywhere; move the program "
+        "to a folder whose path has no \"%\"");
+  // The characters the Desktop Entry rules reserve: an argument holding one is quoted.
+  if (!text.empty() && text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") == std::string_view::npos)
+    return std::string(text);
   std::string quoted = "\"";
   for (char c : text) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
     quoted += c;
   }
   quoted += '"';
@@ -216,8 +225,47 @@ AssociationResult AssociateExtension(std::string_view extension, const fs::path&
   return r;
 }
 
+std::string withoutApplication(std::string_view text, std::string_view mimeType,
+                               std::string_view desktopId) {
+  std::string out;
+  bool inLists = false;  // in [Default Applications] or [Added Associations]
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    const bool lastLine = end == std::string_view::npos;
+    if (lastLine) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    const std::string_view t = trimBlanks(line);
+    if (!t.empty() && t.front() == '[') {
+      inLists = t == "[Default Applications]" || t == "[Added Associations]";
+    } else if (const auto eq = line.find('='); inLists && eq != std::string_view::npos &&
+                                               trimBlanks(line.substr(0, eq)) == mimeType) {
+      std::string kept;
+      bool removed = false;
+      std::string_view apps = trimBlanks(line.substr(eq + 1));
+      while (!apps.empty()) {
+        const size_t semi = apps.find(';');
+        const std::string_view app = trimBlanks(apps.substr(0, semi));
+        if (app == desktopId)
+          removed = true;
+        else if (!app.empty())
+          kept += std::string(app) + ";";
+        apps = semi == std::string_view::npos ? std::string_view() : apps.substr(semi + 1);
+      }
+      if (removed) {
+        if (!kept.empty()) out += std::string(mimeType) + "=" + kept + (lastLine ? "" : "\n");
+        continue;
+      }
+    }
+    out += line;
+    if (!lastLine) out += '\n';
+  }
+  return out;
+}
+
 AssociationResult RemoveAssociation(std::string_view extension, const fs::path& dataHome,
-                                    ProgramRunner& runner) {
+                                    const fs::path& configHome, ProgramRunner& runner) {
   AssociationResult r;
   try {
     const Association a = describeAssociation(extension, dataHome);
@@ -225,6 +273,17 @@ AssociationResult RemoveAssociation(std::string_view extension, const fs::path& 
       std::error_code ec;
       if (fs::remove(f, ec)) r.files.push_back(f);
       if (ec) throw FileError(f, ec.message());
+    }
+    // The default choice "xdg-mime default" recorded would name an entry that is gone.
+    for (const fs::path& list : {configHome.empty() ? fs::path() : configHome / "mimeapps.list",
+                                 dataHome / "applications" / "mimeapps.list"}) {
+      if (list.empty() || FileExists(list) != 1) continue;
+      const ChangeLock lock(list);
+      const Bytes before = ReadWholeFile(list, kSettingsLimit);
+      const std::string after = withoutApplication(before, a.mimeType, a.desktopId);
+      if (after == before) continue;
+      WriteWholeFile(list, after);
+      r.files.push_back(list);
     }
     r.ok = true;
     updateDesktop(runner, r, a, dataHome);

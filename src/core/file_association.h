@@ -50,10 +50,13 @@ struct Association {
 // holding anything but letters, digits, "_", "+" and "-".
 Association describeAssociation(std::string_view extension, const std::filesystem::path& dataHome);
 
-// One argument of a desktop entry's Exec line: in double quotes, with the
-// characters the Desktop Entry rules name escaped, "%" doubled, and the
-// backslashes of the result escaped again as the value's own rules ask.
-// Throws std::invalid_argument for a text that is not UTF-8 or holds control characters.
+// One argument of a desktop entry's Exec line: as it is when it holds none of the
+// characters the Desktop Entry rules reserve (xdg-open without a desktop environment
+// takes quotes for part of the name), else in double quotes with the characters those
+// rules name escaped, and the backslashes of the result escaped again as the value's
+// own rules ask. Throws std::invalid_argument for a text that is not UTF-8, holds
+// control characters or holds "%", which the rules and GLib read differently (an entry
+// written either way would not start the program everywhere).
 std::string execArgument(std::string_view text);
 
 // The text of the two files.
@@ -78,11 +81,18 @@ AssociationResult AssociateExtension(std::string_view extension,
                                      const std::filesystem::path& program, bool withIcon,
                                      const std::filesystem::path& dataHome, ProgramRunner& runner);
 
-// Takes the association away again: removes the three files and lets the
-// desktop's tools update their caches. The default choice "xdg-mime" recorded
-// names an entry that no longer exists, which the desktop ignores.
+// Takes the association away again: removes the three files, takes the entry out of
+// the default and added applications of the type in mimeapps.list (in `configHome`,
+// and the older place under `dataHome`/applications), where "xdg-mime default" put it,
+// and lets the desktop's tools update their caches.
 AssociationResult RemoveAssociation(std::string_view extension,
-                                    const std::filesystem::path& dataHome, ProgramRunner& runner);
+                                    const std::filesystem::path& dataHome,
+                                    const std::filesystem::path& configHome, ProgramRunner& runner);
+
+// The text of a mimeapps.list without `desktopId` among the applications of
+// `mimeType`; a line left without applications goes. Other lines stay as they are.
+std::string withoutApplication(std::string_view text, std::string_view mimeType,
+                               std::string_view desktopId);
 
 // What the user is told: `done` alone, or with the problems under it, or the
 // reason the work stopped.

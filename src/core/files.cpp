@@ -1,12 +1,15 @@
 #include "core/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -31,27 +34,37 @@ bool isNormalFile(const fs::path& p) {
 
 std::string errnoText() { return std::strerror(errno); }
 
-// Creates a new file of a name no other file has, "." + name + six random characters,
-// in `dir`. Created through open() with the given mode, so the umask (and a default
-// ACL of the folder) applies to it as to any new file. Returns -1 with errno set.
+DeviceSync g_sync = ::fsync;
+
+constexpr size_t kSuffixLength = 6;
+bool isSuffixChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Creates a new file of a name no other file has, "." + name + "." + our process id +
+// "." + six random characters, in `dir`: the process id tells a later writer whether
+// the file's owner still runs. Created through open() with the given mode, so the umask
+// (and a default ACL of the folder) applies to it as to any new file. The owner holds a
+// lock on it while it lives, which ends with the process however it ends. Returns -1
+// with errno set.
 int createTemporary(const fs::path& dir, const std::string& name, mode_t mode, fs::path& made) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string prefix = "." + name + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned long long r = 0;
     if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
       struct timespec t {};
       ::clock_gettime(CLOCK_MONOTONIC, &t);
       r = static_cast<unsigned long long>(t.tv_nsec) * 0x9E3779B97F4A7C15ull ^
-          static_cast<unsigned long long>(::getpid()) ^ static_cast<unsigned long long>(attempt);
+          static_cast<unsigned long long>(attempt);
     }
-    std::string suffix(6, 'X');
+    std::string suffix(kSuffixLength, 'X');
     for (char& c : suffix) {
       c = kChars[r % (sizeof kChars - 1)];
       r /= sizeof kChars - 1;
     }
-    const fs::path candidate = dir / ("." + name + "." + suffix);
+    const fs::path candidate = dir / (prefix + suffix);
     const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
       made = candidate;
       return fd;
     }
@@ -60,7 +73,83 @@ int createTemporary(const fs::path& dir, const std::string& name, mode_t mode, f
   return -1;
 }
 
+// The process id in the name of a temporary file of `name`, or 0 when `entry` is not
+// one (it must be exactly "." + name + "." + digits + "." + six letters or digits).
+pid_t temporaryOwner(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".";
+  if (entry.size() <= head.size() + 1 + kSuffixLength || entry.compare(0, head.size(), head) != 0)
+    return 0;
+  const size_t dot = entry.size() - kSuffixLength - 1;
+  if (entry[dot] != '.' ||
+      !std::all_of(entry.begin() + static_cast<long>(dot) + 1, entry.end(), isSuffixChar))
+    return 0;
+  const std::string digits = entry.substr(head.size(), dot - head.size());
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+// When this system last started, in seconds since the epoch; 0 when unknown.
+long long bootTime() {
+  struct timespec now {
+  }, up{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &up) != 0)
+    return 0;
+  return static_cast<long long>(now.tv_sec - up.tv_sec);
+}
+
+// Removes the temporary files of `name` in `dir` that a writer left when it was killed,
+// crashed or lost its power. A file is left when its owner is gone: nobody holds its
+// lock, and the process of its name no longer runs or the file is older than the
+// system's last start. A file of another user is never touched.
+void removeStaleTemporaries(const fs::path& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  const long long booted = bootTime();
+  while (const struct dirent* e = ::readdir(d)) {
+    const pid_t owner = temporaryOwner(e->d_name, name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    const fs::path p = dir / e->d_name;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    const bool unlocked = ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool gone = (::kill(owner, 0) != 0 && errno == ESRCH) ||
+                      (booted > 0 && static_cast<long long>(st.st_mtim.tv_sec) < booted);
+    if (unlocked && gone) ::unlink(p.c_str());
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+// A write error as messages give it: a file size limit is named as such.
+std::string writeError() {
+  if (errno == EFBIG)
+    return "cannot write: the file would pass the file size limit this program runs under "
+           "(ulimit -f)";
+  return "cannot write: " + errnoText();
+}
+
 }  // namespace
+
+DeviceSync setDeviceSync(DeviceSync sync) {
+  const DeviceSync old = g_sync;
+  g_sync = sync ? sync : ::fsync;
+  return old;
+}
+
+int syncToDevice(int fd) { return g_sync(fd); }
+
+// Best effort: some file systems cannot sync a folder (EINVAL), and the rename it
+// follows is done already, so a failure here changes nothing the caller could undo.
+void syncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  g_sync(fd);
+  ::close(fd);
+}
 
 bool targetExists(const fs::path& p) {
   struct stat st {};
@@ -82,6 +171,22 @@ fs::path resolveLinks(const fs::path& p) {
     at = next.is_absolute() || !at.has_parent_path() ? next : at.parent_path() / next;
   }
   throw FileError(p, "too many levels of symbolic links");
+}
+
+bool isReadOnlyFile(const fs::path& p) {
+  struct stat st {};
+  if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // No write bit at all counts for root too, whom access() lets write anything.
+  return (st.st_mode & 0222) == 0 || ::access(p.c_str(), W_OK) != 0;
+}
+
+std::string overwriteQuestionFor(const std::string& question, const fs::path& target) {
+  if (!isReadOnlyFile(target)) return question;
+  return question + " The file " + target.string() + " is read-only; Yes replaces it all the same.";
+}
+
+std::string readOnlyWords(const fs::path& target) {
+  return isReadOnlyFile(target) ? " and is read-only" : "";
 }
 
 int FileExists(const fs::path& p) {
@@ -207,6 +312,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target)
     // Made and registered as one step, so an interrupt in between leaves nothing.
     const TemporaryFileSignalBlock block;
     // A replaced file's own permissions are set below; until then only we can read it.
+    removeStaleTemporaries(dir, real_.filename().string());
     fd = createTemporary(dir, real_.filename().string(), replacing_ ? 0600 : 0666, temp_);
     if (fd < 0) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
     slot_ = registerTemporaryFile(temp_.c_str());
@@ -226,19 +332,19 @@ AtomicFileWriter::~AtomicFileWriter() { discard(); }
 void AtomicFileWriter::write(const void* data, size_t n) {
   if (!f_) throw FileError(target_, "the file is already closed");
   if (n && std::fwrite(data, 1, n, f_) != n) {
-    const std::string why = errnoText();
+    const std::string why = writeError();
     discard();
-    throw FileError(target_, "cannot write: " + why);
+    throw FileError(target_, why);
   }
   length_ += n;
   startWriteback();
 }
 
 void AtomicFileWriter::startWriteback() {
-  // Renaming over an existing file makes the file system start writing all of the new
-  // one out and wait for that; a large file (a built image) starts it while being written.
+  // commit() waits until the whole file is on the device; a large file (a built image)
+  // starts that writeback while it is being written, so the wait at the end is short.
   constexpr unsigned long long kWritebackStep = 4ull << 20;
-  if (replacing_ && length_ - flushedTo_ >= kWritebackStep && std::fflush(f_) == 0) {
+  if (length_ - flushedTo_ >= kWritebackStep && std::fflush(f_) == 0) {
     ::sync_file_range(::fileno(f_), static_cast<off_t>(flushedTo_),
                       static_cast<off_t>(length_ - flushedTo_), SYNC_FILE_RANGE_WRITE);
     flushedTo_ = length_;
@@ -262,9 +368,9 @@ unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,
                                                 unsigned long long limit) {
   if (!f_) throw FileError(target_, "the file is already closed");
   if (std::fflush(f_) != 0) {
-    const std::string why = errnoText();
+    const std::string why = writeError();
     discard();
-    throw FileError(target_, "cannot write: " + why);
+    throw FileError(target_, why);
   }
   const int out = ::fileno(f_);
   unsigned long long done = 0;
@@ -283,9 +389,10 @@ unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,
                              errno == EOPNOTSUPP || errno == EBADF)) {
       kernelCopy = false;
     } else {
-      const std::string why = errnoText();
+      const bool full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+      const std::string why = errno == EFBIG ? writeError() : errnoText();
       discard();
-      throw FileError(errno == ENOSPC || errno == EDQUOT ? target_ : source, why);
+      throw FileError(full ? target_ : source, why);
     }
   }
   if (kernelCopy) {
@@ -293,9 +400,9 @@ unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,
     startWriteback();
     // The stream must write on at the new end of the file.
     if (std::fseek(f_, 0, SEEK_END) != 0) {
-      const std::string why = errnoText();
+      const std::string why = writeError();
       discard();
-      throw FileError(target_, "cannot write: " + why);
+      throw FileError(target_, why);
     }
     return done;
   }
@@ -317,30 +424,77 @@ void AtomicFileWriter::overwriteAt(unsigned long long offset, std::string_view b
   if (std::fflush(f_) != 0 ||
       ::pwrite(::fileno(f_), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
           static_cast<ssize_t>(bytes.size())) {
-    const std::string why = errnoText();
+    const std::string why = writeError();
     discard();
-    throw FileError(target_, "cannot write: " + why);
+    throw FileError(target_, why);
+  }
+}
+
+// Flushes and syncs the temporary file; on failure it is removed and FileError thrown.
+void AtomicFileWriter::putOnDevice() {
+  if (!f_) throw FileError(target_, "the file is already closed");
+  // The new bytes reach the device before the name does: after a power cut or a card
+  // pulled out the name holds either the old file or the whole new one.
+  bool ok = std::fflush(f_) == 0;
+  std::string why = ok ? std::string() : writeError();
+  if (ok && g_sync(::fileno(f_)) != 0) {
+    ok = false;
+    why = "cannot put it on the device: " + errnoText();
+  }
+  if (!ok) {
+    discard();
+    throw FileError(target_, why);
   }
 }
 
 void AtomicFileWriter::commit() {
-  if (!f_) throw FileError(target_, "the file is already closed");
-  const bool ok = std::fflush(f_) == 0;
-  const std::string why = errnoText();
-  const bool closed = std::fclose(f_) == 0;
-  f_ = nullptr;
-  if (!ok || !closed) {
-    discard();
-    throw FileError(target_, "cannot write: " + why);
+  putOnDevice();
+  {
+    // The file stays open, and so locked, until it has its name: until then a writer
+    // beside it must see that its owner is at work.
+    const TemporaryFileSignalBlock block;
+    if (::rename(temp_.c_str(), real_.c_str()) != 0) {
+      const std::string why = errnoText();
+      discard();
+      throw FileError(target_, "cannot replace the file: " + why);
+    }
+    temp_.clear();
+    forgetTemporary();
   }
+  std::fclose(f_);
+  f_ = nullptr;
+  syncFolder(real_.has_parent_path() ? real_.parent_path() : fs::path("."));
+}
+
+bool AtomicFileWriter::commitNew() {
+  putOnDevice();
   const TemporaryFileSignalBlock block;
-  if (::rename(temp_.c_str(), real_.c_str()) != 0) {
-    const std::string why2 = errnoText();
+  int rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, real_.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    // A file system without that kind of rename: a second name fails as well when
+    // the name is taken; the temporary name then goes.
+    rc = ::link(temp_.c_str(), real_.c_str());
+    if (rc == 0) {
+      ::unlink(temp_.c_str());
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+      // Nor hard links (FAT): look, then rename; only a file made in between is at risk.
+      struct stat st {};
+      rc = ::lstat(real_.c_str(), &st) == 0 ? (errno = EEXIST, -1)
+                                            : ::rename(temp_.c_str(), real_.c_str());
+    }
+  }
+  if (rc != 0) {
+    const int err = errno;
     discard();
-    throw FileError(target_, "cannot replace the file: " + why2);
+    if (err == EEXIST) return false;
+    throw FileError(target_, "cannot give the file its name: " + std::string(std::strerror(err)));
   }
   temp_.clear();
   forgetTemporary();
+  std::fclose(f_);
+  f_ = nullptr;
+  syncFolder(real_.has_parent_path() ? real_.parent_path() : fs::path("."));
+  return true;
 }
 
 void AtomicFileWriter::discard() {

@@ -67,6 +67,18 @@ int FileExists(const std::filesystem::path& p);
 // FileExists, so no existing file is replaced unasked.
 bool targetExists(const std::filesystem::path& p);
 
+// True when the file at `p` (links followed) exists and may not be written: its mode
+// or its owner forbids it. Replacing renames a new file over it all the same, so the
+// questions and refusals before a replacement say so.
+bool isReadOnlyFile(const std::filesystem::path& p);
+
+// The question asked before replacing `target`, with a sentence added when the file is
+// read-only.
+std::string overwriteQuestionFor(const std::string& question, const std::filesystem::path& target);
+
+// " and is read-only" for a read-only target, else nothing: for "X exists; add --yes".
+std::string readOnlyWords(const std::filesystem::path& target);
+
 // The file that writing to `p` changes: `p` itself, or the file its symbolic links
 // lead to (which need not exist yet). Throws FileError for a loop of links.
 std::filesystem::path resolveLinks(const std::filesystem::path& p);
@@ -92,13 +104,26 @@ long long fileLength(const std::filesystem::path& p);
 // Text of the path up to and including its last separator, as remembered folders are stored.
 std::string folderWithSeparator(const std::filesystem::path& p);
 
-// Writes a new version of a file through a temporary file in the same directory.
-// Nothing replaces the target until commit(); destroying an uncommitted writer
-// removes the temporary file and leaves the target untouched. A target that is a
-// symbolic link keeps its link: the file it leads to gets the new bytes, through a
-// temporary file in that file's folder. A replaced file keeps its permissions; a new
-// one gets those the user's umask allows, as any program's new file does. The
-// temporary file is removed when a signal ends the process (see temp_files.h).
+// How the writers make their bytes durable: fsync of a file or a folder. A seam, so
+// that tests can record each call; returns the function it replaced.
+using DeviceSync = int (*)(int fd);
+DeviceSync setDeviceSync(DeviceSync sync);
+// The same syncs for a writer of its own: an open file, and a folder whose entries
+// (a name just renamed or linked in it) must survive a power cut. 0 or -1 with errno.
+int syncToDevice(int fd);
+void syncFolder(const std::filesystem::path& dir);
+
+// Writes a new version of a file through a temporary file in the same directory. Nothing
+// replaces the target until commit(); destroying an uncommitted writer removes the
+// temporary file and leaves the target untouched. commit() first puts the new bytes on
+// the device and, after the rename, the folder entry too: a card pulled out of its reader
+// the moment the program says it is done keeps the file. A target that is a symbolic link
+// keeps its link: the file it leads to gets the new bytes, through a temporary file in
+// that file's folder. A replaced file keeps its permissions; a new one gets those the
+// user's umask allows, as any program's new file does. The temporary file, "." + name +
+// "." + process id + "." + six characters, is removed when a signal ends the process (see
+// temp_files.h); what a kill, a crash or a power cut leaves, the next writer of the same
+// target removes once its owner is gone.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::filesystem::path target);
@@ -119,12 +144,17 @@ class AtomicFileWriter {
   // Bytes written so far.
   unsigned long long length() const { return length_; }
   void commit();
+  // Gives the new file its name only when nothing has that name, never replacing
+  // anything, even a file made there meanwhile: true when it did; false when something
+  // is there (the temporary file is then removed). Throws FileError.
+  bool commitNew();
   void discard();
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& temporary() const { return temp_; }
 
  private:
   void startWriteback();
+  void putOnDevice();
   void forgetTemporary();
   std::filesystem::path target_;
   std::filesystem::path real_;  // the target with its links followed: what is replaced

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/change_lock.h"
 #include "core/files.h"
 
 namespace quarvel {
@@ -17,7 +18,10 @@ void IniDocument::parse(std::string_view text) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Every CR before the LF belongs to the line end: a line is written back without
+    // them, so a CR kept in its text would end another line on the next read ("[/d" CR
+    // CR LF named the folder "/d" CR, and after a write the folder "/d").
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     Line line;
     line.text = std::string(raw);
     const std::string_view t = trimBlanks(raw);
@@ -197,6 +201,7 @@ void WriteINIChecked(const std::filesystem::path& file, std::string_view section
                      std::string_view key, std::string_view value) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const ChangeLock lock(file);
   IniDocument doc(ReadWholeFile(file, kSettingsLimit));
   doc.set(section, key, value);
   WriteWholeFile(file, doc.serialize());

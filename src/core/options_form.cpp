@@ -1,6 +1,7 @@
 #include "core/options_form.h"
 
 #include "core/bytes.h"
+#include "core/change_lock.h"
 #include "core/files.h"
 #include "core/ini.h"
 
@@ -89,6 +90,7 @@ void saveOptionsForm(Session& s, const OptionCache& form) {
   const auto ini = s.paths.quarvelIni();
   std::error_code ec;
   std::filesystem::create_directories(ini.parent_path(), ec);
+  const ChangeLock lock(ini);
   IniDocument doc(ReadWholeFile(ini, kSettingsLimit));
   for (const auto& [key, v] : values) doc.set("options", key, v);
   WriteWholeFile(ini, doc.serialize());

@@ -36,6 +36,12 @@ fs::path desktopDataHome() {
   return {};
 }
 
+fs::path desktopConfigHome() {
+  if (const char* xdg = nonEmptyEnv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return fs::path(xdg);
+  if (const char* home = nonEmptyEnv("HOME")) return fs::path(home) / ".config";
+  return {};
+}
+
 fs::path userDataDir() {
   const fs::path data = desktopDataHome();
   return data.empty() ? data : data / "quarvel";

@@ -14,6 +14,9 @@ const char* nonEmptyEnv(const char* name);
 // The desktop's data folder: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share; empty when neither can be told.
 std::filesystem::path desktopDataHome();
+// The desktop's settings folder, where mimeapps.list lives: $XDG_CONFIG_HOME when it
+// is an absolute path, else ~/.config; empty when neither can be told.
+std::filesystem::path desktopConfigHome();
 
 // The user's data folder of the program: desktopDataHome()/quarvel, so
 // $XDG_DATA_HOME/quarvel or ~/.local/share/quarvel; empty when there is none.

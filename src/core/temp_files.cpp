@@ -24,7 +24,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 
 Slot g_slots[kSlots];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a user, a script or a
+// closed pipe sends in ordinary use; SIGKILL cannot be caught (the next writer beside
+// the file removes what it leaves).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
 
 extern "C" void removeAndEnd(int sig) {
   const int savedErrno = errno;
@@ -55,6 +58,9 @@ void removeTemporaryFilesOnSignals() {
     sa.sa_flags = SA_RESETHAND;
     ::sigaction(sig, &sa, nullptr);
   }
+  // A file size limit (ulimit -f) would end the process in the middle of a write;
+  // ignored, the write fails with EFBIG and the writer reports it like any write error.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 TemporaryFileSignalBlock::TemporaryFileSignalBlock() {

@@ -6,8 +6,10 @@
 
 namespace quarvel {
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP: it removes every registered
-// temporary file, then ends the process with that signal's usual status. A signal
+// Installs the handler for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM
+// and SIGPIPE: it removes every registered temporary file, then ends the process with
+// that signal's usual status. SIGXFSZ is ignored, so that a file size limit makes a
+// write fail with a message instead of ending the program. A signal
 // the process was started ignoring (nohup) stays ignored. The front ends call it
 // once at start; a library never changes signal handling on its own.
 void removeTemporaryFilesOnSignals();

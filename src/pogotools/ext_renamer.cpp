@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/files.h"
+
 namespace quarvel::pogotools {
 namespace fs = std::filesystem;
 
@@ -77,6 +79,8 @@ RenameOutcome renameExtensions(UserDialogs& ui, const fs::path& dir,
         break;
     }
   }
+  // The new names reach the card before the program says it is done.
+  if (!out.renamed.empty()) syncFolder(dir);
   std::string report;
   if (!out.collisions.empty()) {
     report = "These files were not renamed, because a file of the new name exists already:";

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace quarvel::romlist {
@@ -40,84 +41,247 @@ bool nameBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+using Problem = ArchiveRead::Problem;
+
 struct Candidate {
   std::string name;
-  bool unusable = false;  // encrypted or too large: the archive then yields nothing
-  bool tooLarge = false;
+  Problem problem = Problem::None;  // Encrypted or MemberTooLarge: the archive yields nothing
   long long statedSize = -1;
   Bytes data;
 };
 
-enum class MemberRead { Whole, Damaged, TooLarge };
+// Counts what the archive decompresses and tells the caller, who may stop it.
+class Work {
+ public:
+  Work(const ArchiveProgress& progress, unsigned long long limit)
+      : progress_(progress), limit_(limit) {}
+  // False when the bytes pass the limit or the caller stops; problem() says which.
+  bool add(size_t n) {
+    done_ += n;
+    if (done_ > limit_) {
+      problem_ = Problem::TooMuchWork;
+      return false;
+    }
+    if (progress_ && !progress_(done_)) {
+      problem_ = Problem::Cancelled;
+      return false;
+    }
+    return true;
+  }
+  Problem problem() const { return problem_; }
 
-// Reads the current member's data, stopping where it outgrows the limit.
-MemberRead readMember(struct archive* a, Bytes& out) {
-  out.clear();
+ private:
+  const ArchiveProgress& progress_;
+  unsigned long long limit_;
+  unsigned long long done_ = 0;
+  Problem problem_ = Problem::None;
+};
+
+enum class MemberRead { Whole, Damaged, TooLarge, Stopped };
+
+// Reads the current member's data into `out`, or through to its end when `out` is
+// null, stopping where it outgrows the member limit or the work is stopped.
+MemberRead readMember(struct archive* a, Bytes* out, Work& work) {
+  if (out) out->clear();
   char buf[1 << 16];
+  unsigned long long got = 0;
   for (;;) {
     const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
     if (n == 0) return MemberRead::Whole;
     if (n < 0) return MemberRead::Damaged;
-    if (out.size() + static_cast<size_t>(n) > kMaxArchiveMember) return MemberRead::TooLarge;
-    out.append(buf, static_cast<size_t>(n));
+    if (!work.add(static_cast<size_t>(n))) return MemberRead::Stopped;
+    got += static_cast<unsigned long long>(n);
+    if (!out) continue;
+    if (got > kMaxArchiveMember) return MemberRead::TooLarge;
+    out->append(buf, static_cast<size_t>(n));
   }
 }
 
-std::optional<ExtractedRom> scan(struct archive* a, std::optional<OversizedMember>* tooLarge) {
+// Passes over the current member. A 7z member, and a zip member of unknown size, is
+// decompressed even by a skip: it is read through instead, so that the work is counted
+// (and in a solid 7z the members after it are found: libarchive's skip there failed
+// after a member of 64 KiB).
+MemberRead passOver(struct archive* a, struct archive_entry* e, ArchiveKind kind, Work& work) {
+  if (kind == ArchiveKind::Zip && archive_entry_size_is_set(e))
+    return archive_read_data_skip(a) < ARCHIVE_WARN ? MemberRead::Damaged : MemberRead::Whole;
+  return readMember(a, nullptr, work);
+}
+
+ArchiveKind kindOf(struct archive* a) {
+  switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+      return ArchiveKind::Zip;
+    case ARCHIVE_FORMAT_7ZIP:
+      return ArchiveKind::SevenZip;
+    default:
+      return ArchiveKind::Unknown;
+  }
+}
+
+ArchiveRead scan(struct archive* a, ArchiveKind kind, const ArchiveProgress& progress,
+                 unsigned long long workLimit) {
+  ArchiveRead out;
+  out.kind = kind;
+  Work work(progress, workLimit);
+  auto stopped = [&](MemberRead r, const std::string& member) {
+    out.problem = r == MemberRead::Stopped ? work.problem() : Problem::Damaged;
+    // A 7z with encrypted members cannot be read past them: that is the reason then.
+    if (out.problem == Problem::Damaged && archive_read_has_encrypted_entries(a) > 0)
+      out.problem = Problem::Encrypted;
+    out.member = member;
+    return out;
+  };
   std::optional<Candidate> best;
   struct archive_entry* e = nullptr;
   for (;;) {
     const int r = archive_read_next_header(a, &e);
     if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) return std::nullopt;  // damaged
+    if (r < ARCHIVE_WARN) return stopped(MemberRead::Damaged, {});
+    if (out.kind == ArchiveKind::Unknown) out.kind = kind = kindOf(a);
     const std::string name = memberName(e);
     const bool topLevelRom = archive_entry_filetype(e) == AE_IFREG && !name.empty() &&
                              name.find_first_of("/\\") == std::string::npos && endsWithNes(name);
     if (!topLevelRom || (best && !nameBefore(name, best->name))) {
-      if (archive_read_data_skip(a) < ARCHIVE_WARN) return std::nullopt;
+      if (const MemberRead m = passOver(a, e, kind, work); m != MemberRead::Whole)
+        return stopped(m, name);
       continue;
     }
-    Candidate c{name, false, false, -1, {}};
+    Candidate c{name, Problem::None, -1, {}};
     if (archive_entry_size_is_set(e)) c.statedSize = archive_entry_size(e);
-    c.tooLarge = c.statedSize > static_cast<long long>(kMaxArchiveMember);
-    if (archive_entry_is_encrypted(e) || c.tooLarge) {
-      c.unusable = true;
-      if (archive_read_data_skip(a) < ARCHIVE_WARN) return std::nullopt;
-    } else if (const MemberRead r = readMember(a, c.data); r != MemberRead::Whole) {
+    if (archive_entry_is_encrypted(e))
+      c.problem = Problem::Encrypted;
+    else if (c.statedSize > static_cast<long long>(kMaxArchiveMember))
+      c.problem = Problem::MemberTooLarge;
+    if (c.problem != Problem::None) {
+      // Its bytes cannot be taken; only a later, smaller name can still be.
+      if (c.problem == Problem::Encrypted && kind == ArchiveKind::SevenZip) {
+        out.problem = Problem::Encrypted;  // its stream cannot be read past it
+        out.member = name;
+        return out;
+      }
+      if (const MemberRead m = passOver(a, e, kind, work); m != MemberRead::Whole)
+        return stopped(m, name);
+    } else if (const MemberRead m = readMember(a, &c.data, work); m != MemberRead::Whole) {
       // A damaged member, or one larger than it claimed: trust nothing in this archive.
       // Its true length is unknown then: the archive stated none, or a smaller one.
-      if (r == MemberRead::TooLarge && tooLarge) *tooLarge = OversizedMember{name, -1};
-      return std::nullopt;
+      if (m == MemberRead::TooLarge) {
+        out.problem = Problem::MemberTooLarge;
+        out.member = name;
+        return out;
+      }
+      return stopped(m, name);
     }
     best = std::move(c);
   }
-  if (best && best->tooLarge && tooLarge) *tooLarge = OversizedMember{best->name, best->statedSize};
-  if (!best || best->unusable) return std::nullopt;
-  return ExtractedRom{std::move(best->name), std::move(best->data)};
+  if (!best) {
+    out.problem = Problem::NoRom;
+    return out;
+  }
+  out.problem = best->problem;
+  out.member = best->name;
+  if (best->problem == Problem::MemberTooLarge) out.memberSize = best->statedSize;
+  if (best->problem == Problem::None)
+    out.rom = ExtractedRom{std::move(best->name), std::move(best->data)};
+  return out;
+}
+
+std::optional<ExtractedRom> romOf(ArchiveRead r, std::optional<OversizedMember>* tooLarge) {
+  if (r.problem == Problem::MemberTooLarge && tooLarge)
+    *tooLarge = OversizedMember{r.member, r.memberSize};
+  return std::move(r.rom);
+}
+
+ArchiveKind kindOfBytes(std::string_view b) {
+  if (b.substr(0, 3) == std::string_view("PK\x03", 3)) return ArchiveKind::Zip;
+  if (b.substr(0, 6) == std::string_view("7z\xBC\xAF\x27\x1C", 6)) return ArchiveKind::SevenZip;
+  return ArchiveKind::Unknown;
 }
 
 }  // namespace
 
-bool looksLikeArchive(std::string_view b) {
-  static constexpr std::string_view kZip("PK\x03", 3);
-  static constexpr std::string_view k7z("7z\xBC\xAF\x27\x1C", 6);
-  return b.substr(0, 3) == kZip || b.substr(0, 6) == k7z;
+bool looksLikeArchive(std::string_view b) { return kindOfBytes(b) != ArchiveKind::Unknown; }
+
+std::string archiveKindName(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::Zip:
+      return "zip";
+    case ArchiveKind::SevenZip:
+      return "7z";
+    case ArchiveKind::Unknown:
+      break;
+  }
+  return "archive";
+}
+
+ArchiveRead readArchive(const std::filesystem::path& archive, const ArchiveProgress& progress,
+                        unsigned long long workLimit) {
+  ArchivePtr a = openReader();
+  char head[6] = {};
+  ArchiveKind kind = ArchiveKind::Unknown;
+  if (std::FILE* f = std::fopen(archive.c_str(), "rbe")) {
+    kind = kindOfBytes(std::string_view(head, std::fread(head, 1, sizeof head, f)));
+    std::fclose(f);
+  }
+  if (!a || archive_read_open_filename(a.get(), archive.c_str(), 1 << 16) != ARCHIVE_OK) {
+    ArchiveRead r;
+    r.kind = kind;
+    r.problem = Problem::Damaged;
+    return r;
+  }
+  return scan(a.get(), kind, progress, workLimit);
+}
+
+ArchiveRead readArchiveMemory(std::string_view bytes, const ArchiveProgress& progress,
+                              unsigned long long workLimit) {
+  ArchivePtr a = openReader();
+  if (!a || archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    ArchiveRead r;
+    r.kind = kindOfBytes(bytes);
+    r.problem = Problem::Damaged;
+    return r;
+  }
+  return scan(a.get(), kindOfBytes(bytes), progress, workLimit);
+}
+
+std::string archiveProblemMessage(const ArchiveRead& r, const std::string& shownPath) {
+  const std::string kind = archiveKindName(r.kind);
+  switch (r.problem) {
+    case Problem::None:
+    case Problem::Cancelled:
+      return {};
+    case Problem::NoRom:
+      // The first words are those users know; the kind says which archive it was.
+      return r.kind == ArchiveKind::Zip
+                 ? "No NES roms found in zip\r\n" + shownPath
+                 : "No NES roms found in " + kind + " archive\r\n" + shownPath;
+    case Problem::Damaged:
+      return "The " + kind + " archive is damaged and could not be read\r\n" + shownPath;
+    case Problem::Encrypted:
+      return "The NES rom '" + r.member + "' of the " + kind +
+             " archive is encrypted, and this program cannot read encrypted members\r\n" +
+             shownPath;
+    case Problem::MemberTooLarge: {
+      const std::string bytes = r.memberSize < 0 ? "more than " + std::to_string(kMaxArchiveMember)
+                                                 : std::to_string(r.memberSize);
+      return "'" + shownPath + "/" + r.member + "' is too large for a NES ROM (" + bytes +
+             " bytes, the limit is 64 MiB).";
+    }
+    case Problem::TooMuchWork:
+      return "The " + kind + " archive " + shownPath + " was not read: its members decompress to " +
+             "more than " + std::to_string(kMaxArchiveWork >> 20) +
+             " MiB, the limit for one archive.";
+  }
+  return {};
 }
 
 std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive,
                                   std::optional<OversizedMember>* tooLarge) {
-  ArchivePtr a = openReader();
-  if (!a || archive_read_open_filename(a.get(), archive.c_str(), 1 << 16) != ARCHIVE_OK)
-    return std::nullopt;
-  return scan(a.get(), tooLarge);
+  return romOf(readArchive(archive), tooLarge);
 }
 
 std::optional<ExtractedRom> DoZipMemory(std::string_view bytes,
                                         std::optional<OversizedMember>* tooLarge) {
-  ArchivePtr a = openReader();
-  if (!a || archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-    return std::nullopt;
-  return scan(a.get(), tooLarge);
+  return romOf(readArchiveMemory(bytes), tooLarge);
 }
 
 }  // namespace quarvel::romlist

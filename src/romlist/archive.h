@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +28,58 @@ inline const std::string kDefaultFilePattern = "*.nes;*.fds;*.zip;*.7z";
 // or the 7-Zip signature 37 7A BC AF 27 1C.
 bool looksLikeArchive(std::string_view firstBytes);
 
-// The first top-level member whose name ends in ".nes" in any case, smallest
-// name first in case-insensitive order. Nothing for an archive without one, a
-// damaged or encrypted archive, or a member larger than 64 MiB.
-// When it yields nothing because the member it would take is over the limit,
-// `tooLarge` (when given) says which member and how long it is.
+// The most an archive may decompress to while it is read, all members together: a
+// small archive of huge members cannot keep the program busy for long.
+constexpr unsigned long long kMaxArchiveWork = 256ull << 20;
+
+enum class ArchiveKind { Unknown, Zip, SevenZip };
+
+// "zip" or "7z", as messages name the kind of archive.
+std::string archiveKindName(ArchiveKind kind);
+
+// Told now and then how many bytes an archive has decompressed so far; returns false
+// to stop reading (the user cancelled).
+using ArchiveProgress = std::function<bool(unsigned long long decompressed)>;
+
+// What reading an archive found.
+struct ArchiveRead {
+  enum class Problem {
+    None,            // rom holds the ROM
+    NoRom,           // no top-level ".nes" member
+    Damaged,         // the archive could not be read
+    Encrypted,       // the member to take is encrypted
+    MemberTooLarge,  // the member to take is over kMaxArchiveMember
+    TooMuchWork,     // it decompresses to more than kMaxArchiveWork
+    Cancelled,       // the progress callback said stop
+  };
+  ArchiveKind kind = ArchiveKind::Unknown;
+  Problem problem = Problem::NoRom;
+  std::optional<ExtractedRom> rom;
+  std::string member;         // the member a problem is about, when there is one
+  long long memberSize = -1;  // its stated size; -1 when the archive states none
+};
+
+// The first top-level member whose name ends in ".nes" in any case, smallest name
+// first in case-insensitive order. Members are read through, not skipped, wherever
+// skipping would mean decompressing anyway (a solid 7z holds every member in one
+// stream); the work is bounded by kMaxArchiveWork.
+// `workLimit` is kMaxArchiveWork but for tests.
+ArchiveRead readArchive(const std::filesystem::path& archive, const ArchiveProgress& progress = {},
+                        unsigned long long workLimit = kMaxArchiveWork);
+ArchiveRead readArchiveMemory(std::string_view archiveBytes, const ArchiveProgress& progress = {},
+                              unsigned long long workLimit = kMaxArchiveWork);
+
+// The message for an archive that yielded no ROM (nothing for None or Cancelled):
+// it names the kind of archive, the file and the reason.
+std::string archiveProblemMessage(const ArchiveRead& r, const std::string& shownPath);
+
+// Just the ROM, for callers that report only "no ROM could be read".
 struct OversizedMember {
   std::string name;
   long long size = -1;  // -1 when the archive does not state it
 };
 std::optional<ExtractedRom> DoZip(const std::filesystem::path& archive,
                                   std::optional<OversizedMember>* tooLarge = nullptr);
-// The same for an archive already in memory.
 std::optional<ExtractedRom> DoZipMemory(std::string_view archiveBytes,
                                         std::optional<OversizedMember>* tooLarge = nullptr);
 

@@ -98,7 +98,9 @@ ReadResult sortMember(IntakeFile f) {
   return f;
 }
 
-ReadResult readIntakeFile(const fs::path& given) {
+// Reads and sorts a file; `progress` follows the reading of an archive. A refusal of
+// no words is a read the user cancelled.
+ReadResult readIntakeFile(const fs::path& given, const ArchiveProgress& progress = {}) {
   std::error_code ec;
   fs::path path = fs::absolute(given, ec).lexically_normal();
   if (ec) path = given;
@@ -124,11 +126,11 @@ ReadResult readIntakeFile(const fs::path& given) {
   const std::string_view header(head, sizeof head);
 
   if (looksLikeArchive(header)) {
-    std::optional<OversizedMember> tooLarge;
-    auto rom = DoZip(path, &tooLarge);
-    if (!rom && tooLarge)
-      return tooLargeMessage(path.native() + "/" + tooLarge->name, tooLarge->size);
-    if (!rom) return "No NES roms found in zip\r\n" + f.shownPath;
+    ArchiveRead read = readArchive(path, progress);
+    if (read.problem == ArchiveRead::Problem::MemberTooLarge)
+      return tooLargeMessage(path.native() + "/" + read.member, read.memberSize);
+    if (!read.rom) return archiveProblemMessage(read, f.shownPath);
+    std::optional<ExtractedRom>& rom = read.rom;
     f.fromArchive = true;
     f.cacheSection = path.native();  // the archive itself, so two archives never share lines
     f.cacheKey = rom->name;
@@ -259,9 +261,13 @@ void flushWhenDue(Session& s) {
 }  // namespace
 
 std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
-  auto read = readIntakeFile(path);
+  // A large archive takes a while: the windows show it and let the user stop it.
+  const std::string reading = "Reading " + path.filename().string();
+  auto read =
+      readIntakeFile(path, [&](unsigned long long done) { return ui.working(reading, done); });
+  ui.workDone();
   if (auto* refusal = std::get_if<std::string>(&read)) {
-    ui.message(*refusal);
+    if (!refusal->empty()) ui.message(*refusal);
     return std::nullopt;
   }
   IntakeFile& f = std::get<IntakeFile>(read);

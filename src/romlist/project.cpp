@@ -193,7 +193,8 @@ bool saveProjectCommand(Session& s, UserDialogs& ui) {
   if (!chosen || chosen->empty()) return false;
   // The old file is kept until the new one is complete: the write goes through a
   // temporary file, so nothing is deleted first.
-  if (targetExists(*chosen) && !ui.ask(kOverwriteQuestion)) return false;
+  if (targetExists(*chosen) && !ui.ask(overwriteQuestionFor(kOverwriteQuestion, *chosen)))
+    return false;
   s.writeSetting("initdirs", "prj", folderWithSeparator(*chosen));
   try {
     SaveProject(s, *chosen);

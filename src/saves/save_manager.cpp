@@ -67,7 +67,7 @@ bool saveDestination(const SaveBlocks& t, UserDialogs& ui, const std::filesystem
     return false;
   }
   const bool replacing = targetExists(path);
-  if (replacing && !ui.ask(kSaveOverwriteQuestion)) return false;
+  if (replacing && !ui.ask(overwriteQuestionFor(kSaveOverwriteQuestion, path))) return false;
   // The new file is written beside the old one and renamed over it, so a
   // failed write never costs the user the save file they had.
   try {

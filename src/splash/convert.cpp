@@ -56,7 +56,8 @@ std::optional<fs::path> PicConvert(UserDialogs& ui, const fs::path& source,
   if (!chosen || chosen->empty() || view.abandoned()) return std::nullopt;
   // The old file is replaced only once the new one is complete, so a declined
   // or failed write never loses it.
-  if (targetExists(*chosen) && !ui.ask(kRawOverwriteQuestion)) return std::nullopt;
+  if (targetExists(*chosen) && !ui.ask(overwriteQuestionFor(kRawOverwriteQuestion, *chosen)))
+    return std::nullopt;
   try {
     WriteWholeFile(*chosen, encodeRaw(words));
   } catch (const FileError&) {

@@ -68,7 +68,8 @@ bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& stat
   save.filter = kBmpFilter;
   const std::optional<fs::path> chosen = ui.chooseFile(save);
   if (!chosen || chosen->empty()) return false;
-  if (targetExists(*chosen) && !ui.ask(kBmpOverwriteQuestion)) return false;
+  if (targetExists(*chosen) && !ui.ask(overwriteQuestionFor(kBmpOverwriteQuestion, *chosen)))
+    return false;
   try {
     WriteWholeFile(*chosen, writeBmp24(shown));
   } catch (const FileError& e) {

@@ -58,7 +58,8 @@ ExtractOutcome ExtractSelected(UserDialogs& ui, const ChosenRoms& roms, fs::path
       out.stopped = true;
       return out;
     }
-    if (targetExists(*chosen) && !ui.ask(overwriteQuestion(*chosen))) {
+    if (targetExists(*chosen) &&
+        !ui.ask(overwriteQuestionFor(overwriteQuestion(*chosen), *chosen))) {
       out.stopped = true;
       return out;
     }
@@ -93,7 +94,7 @@ ExtractOutcome ExtractToFolder(UserDialogs& ui, const ChosenRoms& chosen, const 
     for (int n = 2; used.count(asciiLower(name)); ++n) name = numbered(base, n);
     used.insert(asciiLower(name));
     const fs::path target = dir / name;
-    if (targetExists(target) && !ui.ask(overwriteQuestion(target))) {
+    if (targetExists(target) && !ui.ask(overwriteQuestionFor(overwriteQuestion(target), target))) {
       out.stopped = true;
       return out;
     }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStringList>
 
 #include "core/codepage.h"
@@ -101,7 +102,32 @@ std::optional<int> QtDialogs::enterValue(const ValuePrompt& prompt) {
   return dialog.run();
 }
 
+QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
+QtDialogs::~QtDialogs() = default;
+
 void QtDialogs::pump() { QCoreApplication::processEvents(); }
+
+bool QtDialogs::working(const std::string& what, unsigned long long done) {
+  if (!work_) {
+    work_ = std::make_unique<QProgressDialog>(owner());
+    work_->setWindowTitle(kCaption);
+    work_->setWindowModality(Qt::WindowModal);
+    work_->setRange(0, 0);  // how much is left is not known: a busy bar
+    work_->setMinimumDuration(500);
+    work_->setAutoReset(false);
+    work_->setValue(0);  // starts the clock of the minimum duration
+    sinceEvents_.start();
+  }
+  if (sinceEvents_.elapsed() >= 50) {
+    work_->setLabelText(qs(what) + QStringLiteral("... (%1 MiB)").arg(done >> 20));
+    work_->setValue(0);  // shows the window once the minimum duration has passed
+    QCoreApplication::processEvents();
+    sinceEvents_.restart();
+  }
+  return !work_->wasCanceled();
+}
+
+void QtDialogs::workDone() { work_.reset(); }
 
 void QtDialogs::progress(int done, int total, const std::string& what) {
   if (progress_) progress_(done, total, what);

@@ -2,10 +2,14 @@
 // Qt's standard dialogs, titled "Quarvel", with UTF-8 texts.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QProgressDialog;
 
 #include "core/dialogs.h"
 
@@ -23,7 +27,8 @@ class QtDialogs : public UserDialogs {
  public:
   using ProgressHandler = std::function<void(int done, int total, const std::string& what)>;
 
-  explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit QtDialogs(QWidget* parent = nullptr);
+  ~QtDialogs() override;
 
   // The window the dialogs are centred on while none of the program's windows is active.
   void setParent(QWidget* parent) { parent_ = parent; }
@@ -42,6 +47,9 @@ class QtDialogs : public UserDialogs {
   std::optional<int> enterValue(const ValuePrompt& prompt) override;
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
+  // A progress window with Cancel, shown once the work has taken half a second.
+  bool working(const std::string& what, unsigned long long done) override;
+  void workDone() override;
   // FrmReplace, modal.
   std::optional<ReplaceTexts> replaceTexts() override;
 
@@ -49,6 +57,8 @@ class QtDialogs : public UserDialogs {
   QWidget* owner() const;
   QPointer<QWidget> parent_;
   ProgressHandler progress_;
+  std::unique_ptr<QProgressDialog> work_;
+  QElapsedTimer sinceEvents_;  // window events run at most every 50 ms of work
 };
 
 }  // namespace quarvel::ui

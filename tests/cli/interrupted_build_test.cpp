@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "core/files.h"
 #include "romlist/project.h"
 #include "support/fixtures.h"
+#include "support/run_cli.h"
 
 namespace quarvel {
 namespace {
@@ -89,6 +91,30 @@ TEST(InterruptedBuild, LeavesNoTemporaryFileAndTheOldImage) {
     EXPECT_TRUE(temporaryFiles(dir).empty());
     EXPECT_TRUE(ReadWholeFile(out) == old);
   }
+}
+
+// A file size limit (ulimit -f) stops the build with a message, not a silent death.
+TEST(InterruptedBuild, AFileSizeLimitEndsTheBuildWithAMessage) {
+  test::TempHome home;
+  const fs::path dir = home.root() / "work";
+  const fs::path out = dir / "out.gba";
+  test::writeFile(dir / "pocketnes.gba", Bytes(45088, 'E'));
+  test::writeFile(dir / "big.nes", test::nesRom(0, false, 1u << 20, 5));
+  test::writeFile(out, "the image the user has");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limit = before;
+  limit.rlim_cur = 256 << 10;  // the child inherits it; this process writes nothing so large
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const auto r = test::runCli({"build", "-e", (dir / "pocketnes.gba").string(), "-o", out.string(),
+                               (dir / "big.nes").string(), "--force"});
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("the file size limit this program runs under (ulimit -f)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(temporaryFiles(dir).empty());
+  EXPECT_EQ(ReadWholeFile(out), "the image the user has");
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ TEST_F(SavCommandLine, ListNamesTheLiveSramAndDeletingItsConfigurationAsks) {
   test::writeFile(src, played);
   const auto plain = run({"list", src.string()});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.out.find("Free Slots=38/40\nLive SRAM: Zelda\tII\n"), std::string::npos)
+  // The title's tab is shown as in the block's own line above.
+  EXPECT_NE(plain.out.find("Free Slots=38/40\nLive SRAM: Zelda\\tII\n"), std::string::npos)
       << plain.out;
   const auto refused = run({"delete", src.string(), "1"});
   EXPECT_NE(refused.status, 0);

@@ -94,6 +94,22 @@ TEST_F(CrcCacheTest, AFolderIsReadWhenAskedForAndAWriteKeepsTheRest) {
   EXPECT_EQ(CrcCache(file()).lookup("/b", "New.nes").crc, "33333333");
 }
 
+// Found by fuzzing: a section line without "]" that ends in two CRs read as the folder
+// with a CR after its name, and once written back (one CR less) as the folder itself,
+// whose empty first section hid the CRC stored after it.
+TEST_F(CrcCacheTest, ExtraCarriageReturnsAtALineEndChangeNothingAfterAWrite) {
+  for (const char* text : {"[/d\r\r\n", "[/d\r\r\r\n", "[/d]\r\r\nold.nes=0000FFFF\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    test::writeFile(file(), text);
+    {
+      CrcCache c(file());
+      c.store("/d", "k.nes", "0123ABCD");
+      EXPECT_TRUE(c.flush());
+    }
+    EXPECT_EQ(CrcCache(file()).lookup("/d", "k.nes").crc, "0123ABCD");
+  }
+}
+
 TEST_F(CrcCacheTest, AnUnreadableCacheIsNeverReplaced) {
   fs::create_directories(file());  // a folder in the file's place cannot be read
   {

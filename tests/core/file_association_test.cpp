@@ -29,18 +29,28 @@ TEST(FileAssociation, TheExtensionWithOrWithoutItsDotNamesTheSameFiles) {
     EXPECT_THROW(describeAssociation(bad, "/d"), std::invalid_argument) << bad;
 }
 
-TEST(FileAssociation, ExecArgumentsAreQuotedAndEscaped) {
+// Quoted only when needed: xdg-open without a desktop environment takes the quotes for
+// part of the program's name.
+TEST(FileAssociation, ExecArgumentsAreQuotedAndEscapedOnlyWhenTheyMustBe) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/usr/bin/quarvel", R"("/usr/bin/quarvel")"},
+      {"/usr/bin/quarvel", "/usr/bin/quarvel"},
+      {"/opt/quarvel-1.2/bin/quarvel_cli+x", "/opt/quarvel-1.2/bin/quarvel_cli+x"},
+      {"/home/me/~q", R"("/home/me/~q")"},
+      {"/a(b)/q", R"("/a(b)/q")"},
       {"/home/me/My Games/quarvel", R"("/home/me/My Games/quarvel")"},
       {"/a \"b\"/q", R"("/a \\"b\\"/q")"},
       {"/cost$5/`q`", R"("/cost\\$5/\\`q\\`")"},
       {"/back\\slash", R"("/back\\\\slash")"},
-      {"/100%/q", R"("/100%%/q")"},
-      {"/caf\xC3\xA9/q", "\"/caf\xC3\xA9/q\""}};
+      {"/caf\xC3\xA9/q", "/caf\xC3\xA9/q"}};
   for (const auto& [path, arg] : cases) EXPECT_EQ(execArgument(path), arg) << path;
-  for (const char* bad : {"/line\nbreak", "/tab\there", "/latin1-\xE9", "/cut-\xC3"})
+  for (const char* bad :
+       {"/line\nbreak", "/tab\there", "/latin1-\xE9", "/cut-\xC3", "/100%/q", "/100% sure/q"})
     EXPECT_THROW(execArgument(bad), std::invalid_argument) << bad;
+  try {
+    execArgument("/100%/q");
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("/100%/q holds \"%\""), std::string::npos) << e.what();
+  }
 }
 
 class Associate : public ::testing::Test {
@@ -132,16 +142,47 @@ TEST_F(Associate, AProgramPathADesktopEntryCannotHoldWritesNothing) {
   EXPECT_FALSE(fs::exists(data()));
 }
 
-TEST_F(Associate, RemovingTakesTheFilesAwayAndUpdatesTheCaches) {
+TEST_F(Associate, AProgramPathWithAPercentSignIsRefusedByName) {
+  const fs::path odd = home.root() / "100%" / "quarvel";
+  const AssociationResult r = AssociateExtension(".QVR", odd, true, data(), runner);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].find(odd.string() + " holds \"%\""), std::string::npos) << r.problems[0];
+  EXPECT_FALSE(fs::exists(data()));
+}
+
+TEST_F(Associate, RemovingTakesTheFilesAndTheDefaultChoiceAwayAndUpdatesTheCaches) {
   ASSERT_TRUE(AssociateExtension(".QVR", program(), true, data(), runner).ok);
   runner.calls.clear();
-  const AssociationResult r = RemoveAssociation(".QVR", data(), runner);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.files.size(), 3u);
-  for (const auto& f : r.files) EXPECT_FALSE(fs::exists(f)) << f;
+  // As "xdg-mime default" and a desktop's own settings leave it.
+  const fs::path list = home.root() / "config" / "mimeapps.list";
+  test::writeFile(list,
+                  "[Default Applications]\n"
+                  "text/plain=editor.desktop\n"
+                  "application/x-quarvel-qvr=quarvel-qvr.desktop\n"
+                  "\n"
+                  "[Added Associations]\n"
+                  "application/x-quarvel-qvr=other.desktop;quarvel-qvr.desktop;\n"
+                  "[Removed Associations]\n"
+                  "application/x-quarvel-qvr=quarvel-qvr.desktop;\n");
+  const AssociationResult r = RemoveAssociation(".QVR", data(), home.root() / "config", runner);
+  ASSERT_TRUE(r.ok) << associationReport(r, kAssociationsRemoved);
+  ASSERT_EQ(r.files.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(r.files[i])) << r.files[i];
+  EXPECT_EQ(r.files[3], list);
+  EXPECT_EQ(ReadWholeFile(list),
+            "[Default Applications]\n"
+            "text/plain=editor.desktop\n"
+            "\n"
+            "[Added Associations]\n"
+            "application/x-quarvel-qvr=other.desktop;\n"
+            "[Removed Associations]\n"
+            "application/x-quarvel-qvr=quarvel-qvr.desktop;\n");
   EXPECT_EQ(runner.calls.size(), 2u);
-  // Nothing left to remove is no failure.
-  EXPECT_TRUE(RemoveAssociation(".QVR", data(), runner).ok);
+  // Nothing left to remove is no failure, and the list is not written again.
+  const AssociationResult again = RemoveAssociation(".QVR", data(), home.root() / "config", runner);
+  EXPECT_TRUE(again.ok);
+  EXPECT_TRUE(again.files.empty());
 }
 
 TEST(FileAssociation, ToolsAreFoundOnlyAsExecutableFilesOfThePath) {

@@ -77,5 +77,25 @@ TEST(OverwriteQuestions, AHiddenFileIsAskedForAndNoKeepsIt) {
   }
 }
 
+// A rename replaces a read-only file without a word from the system: the question says it.
+TEST(OverwriteQuestions, AReadOnlyFileIsNamedAsSuch) {
+  for (const WindowWriter& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    test::TempHome home;
+    Session s = home.session();
+    const fs::path dir = home.root() / "work";
+    const fs::path target = dir / "kept.file";
+    test::writeFile(target, "the user's own bytes");
+    fs::permissions(target, fs::perms(0444));
+    test::ScriptedDialogs ui{test::Answer::No};
+    ui.queueFile(target);
+    w.run(s, ui, dir);
+    EXPECT_EQ(ui.questions(),
+              std::vector<std::string>{w.question(target) + " The file " + target.string() +
+                                       " is read-only; Yes replaces it all the same."});
+    EXPECT_EQ(ReadWholeFile(target), "the user's own bytes");
+  }
+}
+
 }  // namespace
 }  // namespace quarvel

@@ -250,6 +250,25 @@ TEST_F(AddRoms, RefusesWhatIsNotARom) {
   EXPECT_TRUE(s.roms[0].empty());
 }
 
+// Reading an archive is shown as work the user can stop; stopping adds nothing and
+// says nothing more.
+TEST_F(AddRoms, ReadingAnArchiveShowsItsProgressAndCanBeStopped) {
+  Session s = home.session();
+  const fs::path pack = roms() / "pack.7z";
+  fs::create_directories(roms());
+  test::writeArchive(pack, test::ArchiveFormat::SevenZip,
+                     {{"game.nes", test::nesRom(0, false, 1 << 20, 6)}});
+  ui.cancelWorkAt(256 << 10);
+  EXPECT_FALSE(AddROMs(s, ui, pack));
+  EXPECT_TRUE(ui.messages().empty());
+  ASSERT_FALSE(ui.workCalls().empty());
+  EXPECT_EQ(ui.workCalls().front().first, "Reading pack.7z");
+  EXPECT_EQ(s.roms.count(), 0);
+
+  ui.cancelWorkAt(~0ull);
+  EXPECT_EQ(AddROMs(s, ui, pack), 0);
+}
+
 // A named pipe among the files given: opening it for reading would wait for a
 // writer that never comes. It is refused as not a regular file at once.
 TEST_F(AddRoms, ANamedPipeIsRefusedWithoutWaitingForAWriter) {

@@ -31,6 +31,14 @@ class ScriptedDialogs : public UserDialogs {
     progress_.emplace_back(done, total);
   }
 
+  // Long work: recorded; answered "stop" once `cancelWorkAt` bytes are done.
+  bool working(const std::string& what, unsigned long long done) override {
+    work_.emplace_back(what, done);
+    return done < cancelWorkAt_;
+  }
+  void cancelWorkAt(unsigned long long bytes) { cancelWorkAt_ = bytes; }
+  const std::vector<std::pair<std::string, unsigned long long>>& workCalls() const { return work_; }
+
   void queueAnswer(Answer a) { answers_.push_back(a); }
   void queueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
   void queueFile(std::optional<std::filesystem::path> p) { files_.push_back(std::move(p)); }
@@ -64,6 +72,8 @@ class ScriptedDialogs : public UserDialogs {
   std::vector<FileDialogRequest> fileRequests_;
   std::vector<std::pair<int, int>> progress_;
   int pumps_ = 0;
+  std::vector<std::pair<std::string, unsigned long long>> work_;
+  unsigned long long cancelWorkAt_ = ~0ull;
 };
 
 }  // namespace quarvel::test

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 
 #include "core/startup.h"
@@ -65,27 +66,46 @@ Session& Context::load() {
   return *session;
 }
 
-std::string tsvField(std::string s) {
-  for (char& c : s)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return s;
-}
+namespace {
 
-std::string lineField(std::string_view s) {
+// Appends s with every control character escaped: the C0 bytes and DEL, and the C1
+// controls (U+0080 to U+009F, bytes C2 80 to C2 9F in UTF-8), which a terminal would
+// otherwise obey (ESC sequences retitle or clear it). Tab, line feed and carriage
+// return become `blank` when it is set, else \t, \n and \r.
+std::string escapedControls(std::string_view s, const char* blank) {
   std::string out;
   out.reserve(s.size());
-  for (const char c : s) {
-    if (c == '\t')
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const bool c1 =
+        c == 0xC2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0x80;
+    char hex[8];
+    if ((c == '\t' || c == '\n' || c == '\r') && blank) {
+      out += blank;
+    } else if (c == '\t') {
       out += "\\t";
-    else if (c == '\n')
+    } else if (c == '\n') {
       out += "\\n";
-    else if (c == '\r')
+    } else if (c == '\r') {
       out += "\\r";
-    else
-      out += c;
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else if (c1) {
+      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned char>(s[++i]));
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
   }
   return out;
 }
+
+}  // namespace
+
+std::string tsvField(std::string s) { return escapedControls(s, " "); }
+
+std::string lineField(std::string_view s) { return escapedControls(s, nullptr); }
 
 void addSessionFlags(CLI::App* cmd, Context& ctx) {
   // One KEY=VALUE per --option, so the arguments after it stay the command's own.

@@ -45,11 +45,14 @@ struct Failure : std::runtime_error {
   int status;
 };
 
-// A field of a tab-separated line: tabs and line breaks would split the line.
+// A field of a tab-separated line: tabs and line breaks would split the line, so they
+// become spaces; other control characters are escaped as lineField escapes them.
 std::string tsvField(std::string s);
 
 // A title or name in a listing for people: a tab, line feed or carriage return in it is
-// shown as \t, \n or \r, so that one entry stays on one line and its columns stay apart.
+// shown as \t, \n or \r, so that one entry stays on one line and its columns stay apart;
+// any other control character as \xNN (C0 and DEL) or \uNNNN (C1), so that a title
+// holding ESC sequences cannot drive the terminal.
 std::string lineField(std::string_view s);
 
 // Adds --option KEY=VALUE and --yes to a subcommand.

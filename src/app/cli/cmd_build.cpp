@@ -59,8 +59,9 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   if (fs::is_directory(output, ec))
     throw Failure(a.output + " is a folder; give the name of the image file to write");
   if (targetExists(output) && !a.force) {
-    std::cerr << "File already exists, do you wish to overwrite? [no]\n";
-    throw Failure(a.output + " exists; add --force to replace it");
+    std::cerr << overwriteQuestionFor("File already exists, do you wish to overwrite?", output)
+              << " [no]\n";
+    throw Failure(a.output + " exists" + readOnlyWords(output) + "; add --force to replace it");
   }
 
   Session& s = ctx.load();

@@ -39,8 +39,8 @@ void runCheck(const CheckArgs& a) {
   }
   const build::ImageCheck c = build::checkImageFile(a.image, part);
   if (!a.tsv) {
-    std::cout << "reader: " << cp1252ToUtf8(c.reader.label()) << '\n';
-    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << cp1252ToUtf8(c.version);
+    std::cout << "reader: " << lineField(cp1252ToUtf8(c.reader.label())) << '\n';
+    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << lineField(cp1252ToUtf8(c.version));
     if (c.emulatorFileLength)
       std::cout << " (the emulator file is " << *c.emulatorFileLength
                 << " bytes, longer than the release)";
@@ -79,7 +79,7 @@ void runEmulator(Context& ctx, const std::string& file) {
   const long long length = fileLength(file);
   // The release's own length, when known, ends the line: where PocketNES starts reading.
   const auto release = build::releaseLength(version);
-  std::cout << cp1252ToUtf8(version) << '\t' << length << '\t' << tsvField(s.options.MapperList)
+  std::cout << tsvField(cp1252ToUtf8(version)) << '\t' << length << '\t' << tsvField(s.options.MapperList)
             << '\t' << (release ? std::to_string(*release) : std::string()) << '\n';
   std::cout.flush();
   if (length > 0 && length <= static_cast<long long>(kEmulatorLimit.bytes))

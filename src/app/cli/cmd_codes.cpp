@@ -2,10 +2,12 @@
 // as code lines for one ROM (and ticked for it in a project).
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli_context.h"
 #include "codes/game_genie.h"
 #include "codes/hacks_append.h"
+#include "core/change_lock.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "romlist/intake.h"
@@ -21,6 +23,7 @@ struct CodesArgs {
   std::string rom;
   std::string description;
   std::string project;
+  bool force = false;  // replace a read-only hacks file
 };
 
 void printField(const std::string& key, const std::string& value) {
@@ -97,7 +100,10 @@ void runAdd(Context& ctx, const CodesArgs& a) {
 
   // The entries of the project that are this file; checked before anything is written.
   std::vector<int> slots;
+  // The project is read, ticked and written back under one lock.
+  std::optional<ChangeLock> projectLock;
   if (!a.project.empty()) {
+    projectLock.emplace(a.project);
     const romlist::ProjectLoad load = romlist::LoadProject(s, a.project);
     if (!load.message.empty()) ctx.dialogs.message(load.message);
     if (load.damaged || load.recordsLeftOut > 0)
@@ -113,6 +119,10 @@ void runAdd(Context& ctx, const CodesArgs& a) {
 
   const codes::GameGeniePlan p = plan(a.code, e, a.description);
   const Bytes game = codes::headingName(codes::ownCodesGame(s, e));
+  // A read-only file says "leave me as I am": renaming a new one over it would not ask.
+  if (!a.force && isReadOnlyFile(s.paths.userHacks()))
+    throw Failure(s.paths.userHacks().string() +
+                  " is read-only; add --force to add the code all the same");
   codes::AddedCode added;
   try {
     added = codes::addHacksLine(s, game, p.line);
@@ -168,6 +178,7 @@ void registerCodesCommands(CLI::App& app, Context& ctx) {
                   "The code line's description (default: the code)");
   add->add_option("--project", args->project,
                   "Choose the game and tick the new line for this project's entries of the ROM");
+  add->add_flag("--force", args->force, "Add the code even when the hacks file is read-only");
   addSessionFlags(add, ctx);
   add->callback([&ctx, args] { runAdd(ctx, *args); });
 }

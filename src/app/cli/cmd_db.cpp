@@ -35,7 +35,8 @@ void lookupDb(Context& ctx, const DbArgs& a) {
   const int i = s.bigList.FindInBigList(a.crc);
   if (i < 0) throw Failure("not found");
   const BigListEntry e = s.bigList[static_cast<size_t>(i)];
-  std::cout << i << '\t' << cp1252ToUtf8(e.GoodName) << '\t' << cp1252ToUtf8(e.GoodCodes) << '\n';
+  std::cout << i << '\t' << tsvField(cp1252ToUtf8(e.GoodName)) << '\t'
+            << tsvField(cp1252ToUtf8(e.GoodCodes)) << '\n';
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void runList() {
 
 struct SetArgs {
   std::string key, value;
+  bool force = false;  // replace a read-only Quarvel.ini
 };
 
 void runSet(const SetArgs& a) {
@@ -111,7 +112,11 @@ void runSet(const SetArgs& a) {
     case OptionKind::Text:
       break;
   }
-  WriteINIChecked(Paths::fromEnvironment().quarvelIni(), "options", key, stored);
+  const fs::path ini = Paths::fromEnvironment().quarvelIni();
+  // A read-only file says "leave me as I am": renaming a new one over it would not ask.
+  if (!a.force && isReadOnlyFile(ini))
+    throw Failure(ini.string() + " is read-only; add --force to change it all the same");
+  WriteINIChecked(ini, "options", key, stored);
 }
 
 // Starts the desktop's tools with posix_spawn: an argument list, no shell. Their
@@ -155,14 +160,14 @@ void runAssociate(const AssociateArgs& a) {
   SpawnRunner runner;
   AssociationResult r;
   if (a.remove) {
-    r = RemoveAssociation(".QVR", data, runner);
+    r = RemoveAssociation(".QVR", data, desktopConfigHome(), runner);
   } else {
     const fs::path program = a.program.empty() ? guiProgram() : fs::absolute(a.program);
     if (FileExists(program) != 1)
       throw Failure("no program at " + program.string() + "; name it with --program");
     r = AssociateExtension(".QVR", program, true, data, runner);
   }
-  for (const auto& f : r.files) std::cout << f.string() << '\n';
+  for (const auto& f : r.files) std::cout << lineField(f.native()) << '\n';
   std::cout.flush();
   if (!r.ok) {
     std::string why;
@@ -191,6 +196,7 @@ void registerOptionsCommands(CLI::App& app, Context& /*ctx*/) {
       "spaces of tMark and tNumSep as code 255");
   setCmd->add_option("key", set->key, "The option (letter case does not matter)")->required();
   setCmd->add_option("value", set->value, "Its value; \"\" for empty")->required();
+  setCmd->add_flag("--force", set->force, "Change the option even when Quarvel.ini is read-only");
   setCmd->callback([set] { runSet(*set); });
 
   auto assoc = std::make_shared<AssociateArgs>();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli_context.h"
+#include "core/change_lock.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "renaming/commands.h"
@@ -54,9 +55,13 @@ void runRename(Context& ctx, const RenameArgs& a) {
       !script || a.args.empty() ? renaming::scriptFile(s) : fs::absolute(a.args[0]);
   if (script && FileExists(scriptPath) != 1)
     throw Failure(renaming::kNoScriptMessage + " (" + scriptPath.string() + ")");
-  if (out != in && targetExists(out) && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
-    throw Failure(a.output + " exists; add --yes to replace it");
+  if (out != in && targetExists(out) &&
+      !ctx.dialogs.ask(overwriteQuestionFor(romlist::kOverwriteQuestion, out)))
+    throw Failure(a.output + " exists" + readOnlyWords(out) + "; add --yes to replace it");
 
+  // Renamed in place, the project is read and written under one lock, so that another
+  // program's change made meanwhile is neither lost nor overwritten.
+  const ChangeLock lock(in);
   const romlist::ProjectLoad load = romlist::LoadProject(s, in);
   if (!load.message.empty()) ctx.dialogs.message(load.message);
   // Saving a list that was not read whole would lose the ROMs left out.

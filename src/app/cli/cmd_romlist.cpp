@@ -74,9 +74,10 @@ void runInfo(Context& ctx, const InfoArgs& a) {
     static const char* const labels[] = {"title",     "size", "mapper",        "mapper name",
                                          "SRAM",      "CRC",  "BigList index", "GoodName",
                                          "GoodCodes", "flags"};
-    std::cout << fields[0] << '\n';
+    std::cout << lineField(fields[0]) << '\n';
     for (size_t i = 1; i < fields.size(); ++i)
-      std::cout << "  " << std::left << std::setw(14) << labels[i - 1] << fields[i] << '\n';
+      std::cout << "  " << std::left << std::setw(14) << labels[i - 1] << lineField(fields[i])
+                << '\n';
   }
   std::cout.flush();
   if (refused)
@@ -93,8 +94,8 @@ void runProjectNew(Context& ctx, const NewArgs& a) {
   Session& s = ctx.load();
   const fs::path out = fs::absolute(a.output);
   // Asked before the work, so a script that forgot --yes learns it at once.
-  if (targetExists(out) && !ctx.dialogs.ask(romlist::kOverwriteQuestion))
-    throw Failure(a.output + " exists; add --yes to replace it");
+  if (targetExists(out) && !ctx.dialogs.ask(overwriteQuestionFor(romlist::kOverwriteQuestion, out)))
+    throw Failure(a.output + " exists" + readOnlyWords(out) + "; add --yes to replace it");
   romlist::AddBatch batch(s, ctx.dialogs);
   for (const auto& f : a.files) batch.add(fs::absolute(f));
   batch.finish();
@@ -132,8 +133,8 @@ void runProjectList(Context& ctx, const ListArgs& a) {
     std::ostringstream line;
     line << std::right << std::setw(3) << i << "  " << std::left << std::setw(32)
          << lineField(fields[1]) << std::right << std::setw(9) << e.Size << std::setw(7) << e.Flags
-         << std::setw(6) << e.Follow << "  " << std::left << std::setw(8) << fields[5] << "  "
-         << lineField(fields[6]) << (e.FromZip ? "  (from archive)" : "");
+         << std::setw(6) << e.Follow << "  " << std::left << std::setw(8) << lineField(fields[5])
+         << "  " << lineField(fields[6]) << (e.FromZip ? "  (from archive)" : "");
     std::cout << line.str() << '\n';
   }
   std::cout.flush();

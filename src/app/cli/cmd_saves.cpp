@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli_context.h"
+#include "core/change_lock.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "saves/save_manager.h"
@@ -59,7 +60,8 @@ void write(Context& ctx, const saves::SaveBlocks& t, const std::string& file) {
     std::cerr << "wrote " << file << ": " << n << (n == 1 ? " block" : " blocks") << '\n';
     return;
   }
-  if (ctx.dialogs.messages == before) throw Failure(file + " exists; add --yes to replace it");
+  if (ctx.dialogs.messages == before)
+    throw Failure(file + " exists" + readOnlyWords(file) + "; add --yes to replace it");
   throw Failure("nothing was written");
 }
 
@@ -89,9 +91,9 @@ void runList(const ListArgs& a) {
     std::cout << line.str() << '\n';
   }
   if (!a.tsv) {
-    for (const auto& s : saves::destStats(t)) std::cout << s << '\n';
+    for (const auto& s : saves::destStats(t)) std::cout << lineField(s) << '\n';
     const std::string live = saves::liveSramLine(t.usedBlocks(kDestination));
-    if (!live.empty()) std::cout << cp1252ToUtf8(live) << '\n';
+    if (!live.empty()) std::cout << lineField(cp1252ToUtf8(live)) << '\n';
   }
   std::cout.flush();
 }
@@ -102,6 +104,8 @@ struct CopyArgs {
 };
 
 void runCopy(Context& ctx, const CopyArgs& a) {
+  // From reading the destination to writing it, so that a second writer adds to this result.
+  const ChangeLock lock(a.dest);
   saves::SaveBlocks t;
   load(&ctx, t, a.source, kSource);
   // A destination that does not exist yet starts empty and becomes a new save file.
@@ -121,6 +125,7 @@ struct DeleteArgs {
 };
 
 void runDelete(Context& ctx, const DeleteArgs& a) {
+  const ChangeLock lock(a.file);
   saves::SaveBlocks t;
   load(&ctx, t, a.file, kDestination);
   std::vector<int> gone = indexesOf(t, kDestination, a.file, a.blocks);
@@ -141,6 +146,7 @@ struct MoveArgs {
 };
 
 void runMove(Context& ctx, const MoveArgs& a) {
+  const ChangeLock lock(a.file);
   saves::SaveBlocks t;
   load(&ctx, t, a.file, kDestination);
   int at = indexesOf(t, kDestination, a.file, {a.block})[0];

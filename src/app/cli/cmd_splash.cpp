@@ -26,7 +26,7 @@ struct SplashArgs {
 
 void refuseToReplace(const fs::path& out, bool force) {
   if (targetExists(out) && !force)
-    throw Failure(out.string() + " exists; add --force to replace it");
+    throw Failure(out.string() + " exists" + readOnlyWords(out) + "; add --force to replace it");
 }
 
 // Decodes a picture through the module beside the program.
