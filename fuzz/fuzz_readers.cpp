@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "codes/hack_games.h"
 #include "core/biglist.h"
 #include "core/biglist_import.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 4:
-        build::walkImage(bytes, bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]));
+        compilation::walkImage(bytes, bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]));
         break;
       case 5:
         codes::readHacksText(bytes);

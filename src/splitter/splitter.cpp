@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "build/check.h"
-#include "build/emulator.h"
-#include "build/image.h"
-#include "build/reader.h"
+#include "compilation/check.h"
+#include "compilation/emulator.h"
+#include "compilation/image.h"
+#include "compilation/reader.h"
 #include "core/crc32.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -40,7 +40,7 @@ Bytes titleOf(std::string_view raw) {
 // The ROM whose marker stands at `marker`, with the header 48 bytes before it.
 SplitRom romAt(const SplitImage& shared, size_t marker) {
   const std::string_view image = shared.bytes;
-  const build::EntryHeader h = build::decodeHeader(image.data() + marker - build::kEntryHeaderSize);
+  const compilation::EntryHeader h = compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
   SplitRom r;
   r.title = titleOf(h.title);
   r.offset = marker;
@@ -64,7 +64,7 @@ size_t inesLength(std::string_view rom) {
 }
 
 bool onlyPadding(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == build::kPadByte; });
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == compilation::kPadByte; });
 }
 
 // Where the search for the ROM after the one at `at` starts. Normally right
@@ -81,11 +81,11 @@ size_t nextSearchFrom(std::string_view image, size_t at) {
 
 // The size and flags of the header at `at`, when one stands there as the build
 // writes it: its title closed by a NUL and its data inside the image.
-std::optional<build::EntryHeader> headerAt(std::string_view image, size_t at) {
-  if (at > image.size() || image.size() - at < build::kEntryHeaderSize) return std::nullopt;
-  if (image[at + build::kHeaderTitleChars] != '\0') return std::nullopt;
-  build::EntryHeader h = build::decodeHeader(image.data() + at);
-  if (h.size > image.size() - at - build::kEntryHeaderSize) return std::nullopt;
+std::optional<compilation::EntryHeader> headerAt(std::string_view image, size_t at) {
+  if (at > image.size() || image.size() - at < compilation::kEntryHeaderSize) return std::nullopt;
+  if (image[at + compilation::kHeaderTitleChars] != '\0') return std::nullopt;
+  compilation::EntryHeader h = compilation::decodeHeader(image.data() + at);
+  if (h.size > image.size() - at - compilation::kEntryHeaderSize) return std::nullopt;
   return h;
 }
 
@@ -93,13 +93,13 @@ std::optional<build::EntryHeader> headerAt(std::string_view image, size_t at) {
 // past any special non-ROM entries there; nothing when the field points nowhere
 // inside the image.
 std::optional<size_t> nextHeaderByLength(std::string_view image, size_t marker) {
-  const build::EntryHeader h = build::decodeHeader(image.data() + marker - build::kEntryHeaderSize);
+  const compilation::EntryHeader h = compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
   const int32_t stated = static_cast<int32_t>(h.size);
   if (stated <= 0 || static_cast<size_t>(stated) > image.size() - marker) return std::nullopt;
   size_t at = marker + static_cast<size_t>(stated);
   while (const auto special = headerAt(image, at)) {
     if ((special->flags & kSpecialEntryFlags) == 0) break;
-    at += build::kEntryHeaderSize + special->size;
+    at += compilation::kEntryHeaderSize + special->size;
   }
   return at;
 }
@@ -111,16 +111,16 @@ std::optional<size_t> nextHeaderByLength(std::string_view image, size_t marker) 
 class ImageEnd {
  public:
   explicit ImageEnd(std::string_view image) : image_(image), padFrom_(image.size()) {
-    while (padFrom_ > 0 && image[padFrom_ - 1] == build::kPadByte) --padFrom_;
+    while (padFrom_ > 0 && image[padFrom_ - 1] == compilation::kPadByte) --padFrom_;
   }
 
   bool at(size_t from) {
     if (from >= padFrom_) return true;
     for (const Run& r : runs_)
-      if (from >= r.first && from <= r.last && (from - r.first) % build::kEntryHeaderSize == 0)
+      if (from >= r.first && from <= r.last && (from - r.first) % compilation::kEntryHeaderSize == 0)
         return r.ends;
     size_t p = from;
-    while (emptyHeaderAt(p)) p += build::kEntryHeaderSize;
+    while (emptyHeaderAt(p)) p += compilation::kEntryHeaderSize;
     const bool ends = p > from && p >= padFrom_;
     runs_.push_back({from, p, ends});
     return ends;
@@ -132,9 +132,9 @@ class ImageEnd {
     bool ends;
   };
   bool emptyHeaderAt(size_t p) const {
-    if (p >= padFrom_ || image_.size() - p < build::kEntryHeaderSize) return false;
-    return image_[p + build::kHeaderTitleChars] == '\0' &&
-           build::decodeHeader(image_.data() + p).size == 0;
+    if (p >= padFrom_ || image_.size() - p < compilation::kEntryHeaderSize) return false;
+    return image_[p + compilation::kHeaderTitleChars] == '\0' &&
+           compilation::decodeHeader(image_.data() + p).size == 0;
   }
 
   std::string_view image_;
@@ -144,15 +144,15 @@ class ImageEnd {
 
 // A ROM's header at `at`: its marker 48 bytes on, where markers are ROMs (from `first`).
 bool romHeaderAt(std::string_view image, size_t first, size_t at) {
-  return at + build::kEntryHeaderSize >= first &&
-         startsWithMarker(image.substr(std::min(image.size(), at + build::kEntryHeaderSize)));
+  return at + compilation::kEntryHeaderSize >= first &&
+         startsWithMarker(image.substr(std::min(image.size(), at + compilation::kEntryHeaderSize)));
 }
 
 // A ROM whose header is one the build writes and whose length field leads
 // exactly to the next ROM's header or to the image's end: the chain of headers
 // vouches for every byte of its data, so a signature inside it is no ROM.
 bool vouchedFor(std::string_view image, ImageEnd& end, size_t first, size_t marker) {
-  if (!headerAt(image, marker - build::kEntryHeaderSize)) return false;
+  if (!headerAt(image, marker - compilation::kEntryHeaderSize)) return false;
   const auto next = nextHeaderByLength(image, marker);
   return next && (end.at(*next) || romHeaderAt(image, first, *next));
 }
@@ -161,7 +161,7 @@ bool vouchedFor(std::string_view image, ImageEnd& end, size_t first, size_t mark
 // as the build writes headers; special entries in front of it are passed over.
 std::optional<size_t> firstRomFrom(std::string_view image, size_t at) {
   while (const auto h = headerAt(image, at)) {
-    const size_t data = at + build::kEntryHeaderSize;
+    const size_t data = at + compilation::kEntryHeaderSize;
     if (startsWithMarker(image.substr(data))) return data;
     if ((h->flags & kSpecialEntryFlags) == 0 || h->size == 0) break;
     at = data + h->size;
@@ -185,9 +185,9 @@ std::vector<unsigned long long> emulatorLengths(std::string_view image) {
   std::vector<unsigned long long> lengths;
   const std::string_view head = image.substr(0, kVersionScanLength);
   const Version v = findVersion(head);
-  for (const std::string& text : {std::string(v.text), build::versionText(head)})
-    if (const auto len = build::releaseLength(text)) lengths.push_back(*len);
-  for (const unsigned long long len : build::tableLengths()) lengths.push_back(len);
+  for (const std::string& text : {std::string(v.text), compilation::versionText(head)})
+    if (const auto len = compilation::releaseLength(text)) lengths.push_back(*len);
+  for (const unsigned long long len : compilation::tableLengths()) lengths.push_back(len);
   return lengths;
 }
 
@@ -201,7 +201,7 @@ void noteLengthsTheLayoutContradicts(std::string_view image, ImageEnd& end,
     const size_t marker = static_cast<size_t>(r.offset);
     const auto byLength = nextHeaderByLength(image, marker);
     if (i + 1 < roms.size()) {
-      const size_t nextHeader = static_cast<size_t>(roms[i + 1].offset) - build::kEntryHeaderSize;
+      const size_t nextHeader = static_cast<size_t>(roms[i + 1].offset) - compilation::kEntryHeaderSize;
       if (byLength != nextHeader) r.lengthByLayout = static_cast<long long>(nextHeader - marker);
     } else if (!byLength || !end.at(*byLength)) {
       r.lengthByLayout = static_cast<long long>(image.size() - marker);
@@ -254,7 +254,7 @@ std::optional<size_t> knownLength(std::string_view data, size_t shortest, const 
 std::optional<size_t> chainedFirstRom(std::string_view image) {
   std::optional<size_t> first;
   for (const unsigned long long e : emulatorLengths(image)) {
-    for (const unsigned long long at : {e, e + build::kSplashBytes}) {
+    for (const unsigned long long at : {e, e + compilation::kSplashBytes}) {
       if (at >= image.size()) continue;
       const auto rom = firstRomFromOrPastZeros(image, static_cast<size_t>(at));
       // The earliest wins: a later one lies in ROM data the earlier chain holds.
@@ -272,8 +272,8 @@ size_t firstRomOffset(std::string_view image) {
 bool holdsEntryHeaders(std::string_view image) {
   if (chainedFirstRom(image)) return true;
   const size_t m = image.find(kRomMarker, kFirstRomOffset);
-  if (m == npos || !headerAt(image, m - build::kEntryHeaderSize)) return false;
-  const build::ImageWalk w = build::walkImage(image, m - build::kEntryHeaderSize);
+  if (m == npos || !headerAt(image, m - compilation::kEntryHeaderSize)) return false;
+  const compilation::ImageWalk w = compilation::walkImage(image, m - compilation::kEntryHeaderSize);
   return w.clean() && !w.entries.empty();
 }
 
@@ -350,11 +350,11 @@ namespace {
 // What the emulator in front of the image makes of each ROM's header: the one
 // model of its reading, so that the splitter and the check say the same.
 void noteWhatTheMenuShows(std::string_view image, std::vector<SplitRom>& roms) {
-  const build::ImageCheck check = build::checkImage(image);
+  const compilation::ImageCheck check = compilation::checkImage(image);
   for (SplitRom& r : roms) {
-    if (r.offset < build::kEntryHeaderSize) continue;
-    for (const build::CheckedEntry& e : check.entries)
-      if (e.headerOffset == r.offset - build::kEntryHeaderSize && !e.listed())
+    if (r.offset < compilation::kEntryHeaderSize) continue;
+    for (const compilation::CheckedEntry& e : check.entries)
+      if (e.headerOffset == r.offset - compilation::kEntryHeaderSize && !e.listed())
         r.menuNote = check.reader.releaseName() + " does not list it: " + e.reason;
   }
 }

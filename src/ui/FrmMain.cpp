@@ -8,7 +8,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "build/emulator.h"
+#include "compilation/emulator.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "ui/CartUsageBar.h"
@@ -372,7 +372,7 @@ void FrmMain::fillSaveSlots() {
 }
 
 void FrmMain::restoreEmulator(const std::string& storedPath) {
-  const build::EmulatorState state = build::restoreEmulator(s_, ui_, storedPath);
+  const compilation::EmulatorState state = compilation::restoreEmulator(s_, ui_, storedPath);
   showEmulator(state.path, state.version);
 }
 
@@ -401,8 +401,8 @@ void FrmMain::showEmulator(const std::filesystem::path& path, const std::string&
 }
 
 void FrmMain::onChooseEmulator() {
-  if (const auto chosen = build::chooseEmulator(s_, ui_))
-    showEmulator(*chosen, build::applyEmulatorVersion(s_, *chosen));
+  if (const auto chosen = compilation::chooseEmulator(s_, ui_))
+    showEmulator(*chosen, compilation::applyEmulatorVersion(s_, *chosen));
 }
 
 void FrmMain::onBuildButton() {

@@ -1,6 +1,6 @@
 // The main window's commands beyond the list: projects, the build, the splash
 // box, and the busy state that guards the list while long work runs.
-#include "build/build.h"
+#include "compilation/build.h"
 #include "romlist/project.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmPreview.h"
@@ -52,14 +52,14 @@ void FrmMain::onBuild() {
   if (busy()) return;
   const BusyGuard busy(*this);
   ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
-  build::BuildRequest request;
+  compilation::BuildRequest request;
   request.emulator = emulatorPath();
   if (cSplash->isChecked()) request.splash = toPath(tSplash->text());
   request.pad = s_.options.cPad != 0;
   request.align = s_.options.cAlign != 0;
   request.blankSav = s_.options.cBlankSav != 0;
   pStatus->setValue(0);
-  const auto built = build::buildCommand(s_, relay, request);
+  const auto built = compilation::buildCommand(s_, relay, request);
   pStatus->hide();
   if (!built || !built->written) return;
   // The Tools menu's preview starts at the image last built.

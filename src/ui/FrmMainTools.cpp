@@ -2,8 +2,8 @@
 // window and the PogoNES directory build.
 #include <QMenu>
 
-#include "build/launch.h"
-#include "build/pogones.h"
+#include "compilation/launch.h"
+#include "compilation/pogones.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmPreview.h"
@@ -36,10 +36,10 @@ void FrmMain::connectTools() {
   connect(m_extrenamer, &QAction::triggered, this,
           [this] { guarded([this] { showExtRenamer(); }); });
   connect(m_runemu, &QAction::triggered, this, [this] {
-    guarded([this] { build::quickRun(s_, ui_, build::QuickRunProgram::Emulator); });
+    guarded([this] { compilation::quickRun(s_, ui_, compilation::QuickRunProgram::Emulator); });
   });
   connect(m_runflash, &QAction::triggered, this, [this] {
-    guarded([this] { build::quickRun(s_, ui_, build::QuickRunProgram::Flasher); });
+    guarded([this] { compilation::quickRun(s_, ui_, compilation::QuickRunProgram::Flasher); });
   });
   connect(m_buildpogones, &QAction::triggered, this,
           [this] { guarded([this] { onBuildPogo(); }); });
@@ -63,8 +63,8 @@ void FrmMain::onPreviewImage() {
 
 void FrmMain::onToolsMenu() {
   // Set only here: until the menu first opens, both entries stay enabled.
-  m_runflash->setEnabled(build::quickRunAvailable(s_, build::QuickRunProgram::Flasher));
-  m_runemu->setEnabled(build::quickRunAvailable(s_, build::QuickRunProgram::Emulator));
+  m_runflash->setEnabled(compilation::quickRunAvailable(s_, compilation::QuickRunProgram::Flasher));
+  m_runemu->setEnabled(compilation::quickRunAvailable(s_, compilation::QuickRunProgram::Emulator));
 }
 
 void FrmMain::onAbout() {
@@ -82,7 +82,7 @@ void FrmMain::onBuildPogo() {
   ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
   lblpogodir->clear();
   pStatus->setValue(0);
-  const auto result = build::buildPogoCommand(s_, relay);
+  const auto result = compilation::buildPogoCommand(s_, relay);
   if (result) lblpogodir->setText(fromPath(result->folder));
   pStatus->hide();
 }

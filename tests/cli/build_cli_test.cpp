@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "core/files.h"
 #include "romlist/project.h"
 #include "support/archives.h"
@@ -13,7 +13,7 @@
 namespace quarvel {
 namespace {
 namespace fs = std::filesystem;
-using build::ImageWalk;
+using compilation::ImageWalk;
 
 class BuildCommandLine : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ TEST_F(BuildCommandLine, BuildsTheFilesAndPrintsOneLinePerEntry) {
   EXPECT_EQ(r.err, "wrote " + out.string() + ": 3 entries, " +
                        std::to_string(45088 + 48 * 3 + 16400 + 32784 + 16400) + " bytes\n");
   const Bytes image = ReadWholeFile(out);
-  const ImageWalk w = build::walkImage(image, 45088);
+  const ImageWalk w = compilation::walkImage(image, 45088);
   ASSERT_EQ(w.entries.size(), 3u);
   EXPECT_EQ(w.entries[1].header.titleText(), "Caf\xE9");  // Windows-1252 in the image
   EXPECT_EQ(image.substr(w.entries[2].dataOffset, w.entries[2].header.size), zipped);
@@ -93,7 +93,7 @@ TEST_F(BuildCommandLine, TakesTheProjectFirstAndFailsWhenAnEntryIsLeftOut) {
   EXPECT_EQ(r.out, "First\t16400\nadded\t16400\n");
   EXPECT_NE(r.err.find("The file " + gone.string() + " could not be found."), std::string::npos);
   EXPECT_NE(r.err.find("1 left out"), std::string::npos) << r.err;
-  const ImageWalk w = build::walkImageFile(out, 45088);
+  const ImageWalk w = compilation::walkImageFile(out, 45088);
   EXPECT_EQ(w.entries.size(), 2u);
   EXPECT_TRUE(w.clean());
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "core/files.h"
 #include "support/fixtures.h"
 #include "support/run_cli.h"
@@ -102,11 +102,11 @@ TEST_F(CheckCommandLine, ZerosInFrontOfTheFirstEntryHideTheWholeMenuOf999) {
 }
 
 TEST_F(CheckCommandLine, PlainListingShowsTabsAndLineEndsOfTitlesAsEscapes) {
-  build::EntryHeader h;
+  compilation::EntryHeader h;
   h.title = "Two\tColumns\nTwo Lines";
   const Bytes rom = test::nesRom(0, false, 16384, 1);
   h.size = static_cast<uint32_t>(rom.size());
-  test::writeFile(out, Bytes(45088, 'E') + build::encodeHeader(h) + rom);
+  test::writeFile(out, Bytes(45088, 'E') + compilation::encodeHeader(h) + rom);
   const auto c = run({"check", out.string(), "-e", emulator.string()});
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(std::count(c.out.begin(), c.out.end(), '\n'), 5) << c.out;

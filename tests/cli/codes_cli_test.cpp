@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "core/files.h"
 #include "romlist/project.h"
 #include "support/fixtures.h"

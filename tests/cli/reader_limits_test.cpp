@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "build/check.h"
+#include "compilation/check.h"
 #include "codes/hack_games.h"
 #include "codes/hacks_append.h"
 #include "core/biglist.h"
@@ -98,7 +98,7 @@ TEST(ReaderLimits, EachReaderRefusesItsLimitPlusOneByteWithItsMessageAndLittleMe
        }},
       {"image to check", dir / "out.gba", kCheckImageLimit,
        [&] {
-         return thrown([&] { build::checkImageFile(dir / "out.gba"); });
+         return thrown([&] { compilation::checkImageFile(dir / "out.gba"); });
        }},
       {"import XML", dir / "nes.xml", kImportLimit,
        [&] { return thrown([&] { importDumpDatabaseFile(dir / "nes.xml"); }); }},

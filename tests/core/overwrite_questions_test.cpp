@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "build/build.h"
+#include "compilation/build.h"
 #include "core/files.h"
 #include "romlist/project.h"
 #include "saves/save_manager.h"
@@ -36,9 +36,9 @@ const WindowWriter kWriters[] = {
     {"Build", fixed("File already exists, do you wish to overwrite?"),
      [](Session& s, test::ScriptedDialogs& ui, const fs::path& dir) {
        test::writeFile(dir / "pocketnes.gba", Bytes(45088, 'E'));
-       build::BuildRequest r;
+       compilation::BuildRequest r;
        r.emulator = dir / "pocketnes.gba";
-       build::buildCommand(s, ui, r);
+       compilation::buildCommand(s, ui, r);
      }},
     {"save manager Save", fixed(saves::kSaveOverwriteQuestion),
      [](Session&, test::ScriptedDialogs& ui, const fs::path&) {

@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "build/build.h"
-#include "build/check.h"
+#include "compilation/build.h"
+#include "compilation/check.h"
 #include "core/files.h"
 #include "preview/mgba/runner_mgba.h"
 #include "support/fixtures.h"
@@ -179,7 +179,7 @@ class RealPocketNes : public ::testing::Test {
 
   // Builds the ROMs into an image as the build command does.
   fs::path build(const std::string& name, const std::vector<Rom>& roms,
-                 build::BuildRequest request = {}) {
+                 compilation::BuildRequest request = {}) {
     s.roms.reset();
     for (size_t i = 0; i < roms.size(); ++i) {
       const fs::path p = dir / (std::string(roms[i].title) + std::to_string(i) + ".nes");
@@ -192,7 +192,7 @@ class RealPocketNes : public ::testing::Test {
     }
     if (request.emulator.empty()) request.emulator = kEmulator;
     ScriptedDialogs ui;
-    const auto r = build::buildImage(s, ui, request, dir / name);
+    const auto r = compilation::buildImage(s, ui, request, dir / name);
     EXPECT_TRUE(r.written) << name << ": " << r.error;
     return dir / name;
   }
@@ -245,11 +245,11 @@ TEST_F(RealPocketNes, TheCheckSaysWhatTheEmulatorShows) {
   const Rom big{"BIG", Bytes(3072, 'b'), flags::Special3072};
   const Bytes a = rom("ALPHA").bytes, b = rom("BRAVO").bytes, c = rom("CHARLIE").bytes;
 
-  build::BuildRequest aligned, withSplash, trimmed;
+  compilation::BuildRequest aligned, withSplash, trimmed;
   aligned.align = true;
   withSplash.splash = dir / "splash.raw";
   trimmed.emulator = dir / "padded.gba";
-  trimmed.trimEmulator = build::BuildRequest::Trim::Yes;
+  trimmed.trimEmulator = compilation::BuildRequest::Trim::Yes;
   struct Case {
     std::string what;
     fs::path image;
@@ -311,7 +311,7 @@ TEST_F(RealPocketNes, TheCheckSaysWhatTheEmulatorShows) {
 
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    const build::ImageCheck check = build::checkImage(ReadWholeFile(k.image));
+    const compilation::ImageCheck check = compilation::checkImage(ReadWholeFile(k.image));
     std::vector<std::string> listed;
     for (const auto& e : check.entries)
       if (e.listed()) listed.push_back(e.header.titleText());

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "core/bytes.h"
 
 namespace quarvel::test {
@@ -41,11 +41,11 @@ struct NewEntry {
 
 // An entry as the build writes it.
 inline NewEntry built(std::string_view title, Bytes data, uint32_t flags = 0) {
-  build::EntryHeader h;
+  compilation::EntryHeader h;
   h.title = std::string(title);
   h.size = static_cast<uint32_t>(data.size());
   h.flags = flags;
-  return {build::encodeHeader(h), std::move(data)};
+  return {compilation::encodeHeader(h), std::move(data)};
 }
 
 inline Bytes newLayoutImage(Bytes emulator, const std::vector<NewEntry>& entries,

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "core/crc32.h"
 
 namespace quarvel::test {
@@ -55,11 +55,11 @@ Bytes nesRom(int mapper, bool sram, size_t dataSize, uint32_t seed) {
 }
 
 Bytes imageEntry(std::string_view title, std::string_view data, uint32_t flags) {
-  build::EntryHeader h;
+  compilation::EntryHeader h;
   h.title = std::string(title);
   h.size = static_cast<uint32_t>(data.size());
   h.flags = flags;
-  return build::encodeHeader(h) + std::string(data);
+  return compilation::encodeHeader(h) + std::string(data);
 }
 
 void writeFile(const fs::path& p, std::string_view bytes) {

@@ -4,9 +4,9 @@
 #include <climits>
 #include <iostream>
 
-#include "build/build.h"
-#include "build/emulator.h"
-#include "build/launch.h"
+#include "compilation/build.h"
+#include "compilation/emulator.h"
+#include "compilation/launch.h"
 #include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
@@ -73,28 +73,28 @@ void runBuild(Context& ctx, const BuildArgs& a) {
       throw Failure("the project " + a.project + " was not read whole; nothing was built");
   }
   // The emulator's mapper list, for the unsupported-mapper warning while adding.
-  build::applyEmulatorVersion(s, emulator);
+  compilation::applyEmulatorVersion(s, emulator);
   romlist::AddBatch batch(s, ctx.dialogs);
   for (const auto& f : a.files) batch.add(fs::absolute(f));
   batch.finish();
   const int refused = batch.refused();
 
-  build::BuildRequest request;
+  compilation::BuildRequest request;
   request.emulator = emulator;
   if (!a.splash.empty()) request.splash = fs::absolute(a.splash);
   request.pad = a.pad || s.options.cPad != 0;
   request.align = a.align || s.options.cAlign != 0;
   request.blankSav = a.blankSav || s.options.cBlankSav != 0;
   request.trimEmulator =
-      a.trimEmulator ? build::BuildRequest::Trim::Yes : build::BuildRequest::Trim::No;
-  const build::BuildResult r = build::buildImage(s, ctx.dialogs, request, output);
+      a.trimEmulator ? compilation::BuildRequest::Trim::Yes : compilation::BuildRequest::Trim::No;
+  const compilation::BuildResult r = compilation::buildImage(s, ctx.dialogs, request, output);
   if (!r.written && r.emulatorPadded && !a.trimEmulator)
     throw Failure("nothing was built; add --trim-emulator to leave the emulator's padding out");
   if (!r.written) throw Failure("nothing was built");
   SpawnStarter starter;
   if (a.launch) {
     s.programStarter = &starter;
-    build::afterBuildLaunch(s, output);
+    compilation::afterBuildLaunch(s, output);
   }
 
   for (const auto& e : r.entries)

@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "build/check.h"
-#include "build/emulator.h"
+#include "compilation/check.h"
+#include "compilation/emulator.h"
 #include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
@@ -32,12 +32,12 @@ constexpr ReadLimit kEmulatorLimit{32 * kMiB, "an emulator image"};
 
 void runCheck(const CheckArgs& a) {
   needFile(a.image, "image");
-  std::optional<build::EmulatorPart> part;
+  std::optional<compilation::EmulatorPart> part;
   if (!a.emulator.empty()) {
     needFile(a.emulator, "emulator image");
-    part = build::emulatorPartOf(ReadWholeFile(a.emulator, kEmulatorLimit));
+    part = compilation::emulatorPartOf(ReadWholeFile(a.emulator, kEmulatorLimit));
   }
-  const build::ImageCheck c = build::checkImageFile(a.image, part);
+  const compilation::ImageCheck c = compilation::checkImageFile(a.image, part);
   if (!a.tsv) {
     std::cout << "reader: " << lineField(cp1252ToUtf8(c.reader.label())) << '\n';
     std::cout << "emulator: " << c.emulatorLength << " bytes, version " << lineField(cp1252ToUtf8(c.version));
@@ -46,12 +46,12 @@ void runCheck(const CheckArgs& a) {
                 << " bytes, longer than the release)";
     std::cout << '\n';
     if (c.splash)
-      std::cout << "splash: " << build::kSplashBytes << " bytes at " << c.emulatorLength << '\n';
+      std::cout << "splash: " << compilation::kSplashBytes << " bytes at " << c.emulatorLength << '\n';
     else
       std::cout << "splash: none\n";
   }
   for (size_t i = 0; i < c.entries.size(); ++i) {
-    const build::CheckedEntry& e = c.entries[i];
+    const compilation::CheckedEntry& e = c.entries[i];
     const std::string title = cp1252ToUtf8(e.header.titleText());
     if (a.tsv) {
       std::cout << i + 1 << '\t' << e.headerOffset << '\t' << e.header.size << '\t'
@@ -75,16 +75,16 @@ void runEmulator(Context& ctx, const std::string& file) {
   needFile(file, "emulator image");
   Session& s = ctx.load();
   // The list that applies: the version's "mappers" setting, else the built-in one.
-  const std::string version = build::applyEmulatorVersion(s, file);
+  const std::string version = compilation::applyEmulatorVersion(s, file);
   const long long length = fileLength(file);
   // The release's own length, when known, ends the line: where PocketNES starts reading.
-  const auto release = build::releaseLength(version);
+  const auto release = compilation::releaseLength(version);
   std::cout << tsvField(cp1252ToUtf8(version)) << '\t' << length << '\t' << tsvField(s.options.MapperList)
             << '\t' << (release ? std::to_string(*release) : std::string()) << '\n';
   std::cout.flush();
   if (length > 0 && length <= static_cast<long long>(kEmulatorLimit.bytes))
-    if (const auto longer = build::longerThanRelease(ReadWholeFile(file, kEmulatorLimit)))
-      std::cerr << build::longerThanReleaseText(file, *longer)
+    if (const auto longer = compilation::longerThanRelease(ReadWholeFile(file, kEmulatorLimit)))
+      std::cerr << compilation::longerThanReleaseText(file, *longer)
                 << (longer->padding
                         ? ": the bytes after the release are padding; build with --trim-emulator "
                           "to leave them out of the image\n"

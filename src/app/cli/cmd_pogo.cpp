@@ -3,8 +3,8 @@
 // "pogo ext" recases the last three characters of file names.
 #include <iostream>
 
-#include "build/launch.h"
-#include "build/pogones.h"
+#include "compilation/launch.h"
+#include "compilation/pogones.h"
 #include "cli_context.h"
 #include "core/files.h"
 #include "pogotools/ext_renamer.h"
@@ -75,14 +75,14 @@ void runBuild(Context& ctx, const BuildArgs& a) {
 
   PogoDialogs ui(ctx.dialogs,
                  a.replaceChar.empty() ? std::nullopt : std::optional<std::string>(a.replaceChar));
-  const build::PogoResult r = build::buildPogoDirectory(s, ui, folder);
+  const compilation::PogoResult r = compilation::buildPogoDirectory(s, ui, folder);
   for (const auto& w : r.written) std::cout << lineField(w.file.native()) << '\n';
   std::cout.flush();
   if (!r.error.empty()) throw Failure("the PogoNES build stopped");
   SpawnStarter starter;
   if (a.launch) {
     s.programStarter = &starter;
-    build::afterBuildLaunch(s, build::folderTarget(folder));
+    compilation::afterBuildLaunch(s, compilation::folderTarget(folder));
   }
   std::string summary = "wrote " + std::to_string(r.written.size()) +
                         (r.written.size() == 1 ? " file" : " files") + " into " + folder.native();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/build.h"
+#include "compilation/build.h"
 #include "core/files.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
@@ -49,8 +49,8 @@ class BuildTest : public ::testing::Test {
     return slot;
   }
 
-  build::BuildRequest request(bool pad = false) const {
-    build::BuildRequest r;
+  compilation::BuildRequest request(bool pad = false) const {
+    compilation::BuildRequest r;
     r.emulator = emulator;
     r.pad = pad;
     return r;

@@ -1,6 +1,6 @@
 // The PogoNES directory build: one patched ROM file per title, invalid name
 // characters replaced after one question, names kept inside the folder.
-#include "build/pogones.h"
+#include "compilation/pogones.h"
 
 #include "build_fixture.h"
 #include "support/archives.h"
@@ -9,7 +9,7 @@
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::buildPogoDirectory;
+using compilation::buildPogoDirectory;
 
 const std::string kPrompt =
     "You have an invalid file name character as a ROM name. The invalid characters are "
@@ -168,13 +168,13 @@ TEST_F(PogoTest, CommandAsksForTheFolderWithTagThreeAndLaunchesOnIt) {
   addRom("Game", 1);
 
   ScriptedDialogs ui;
-  EXPECT_FALSE(build::buildPogoCommand(s, ui));  // cancelled: nothing written or stored
+  EXPECT_FALSE(compilation::buildPogoCommand(s, ui));  // cancelled: nothing written or stored
   EXPECT_TRUE(written().empty());
   EXPECT_EQ(s.readSetting("DlgDir", "3"), "");
   EXPECT_TRUE(starter.starts.empty());
 
   ui.queueDirectory(out.string() + "/");
-  const auto r = build::buildPogoCommand(s, ui);
+  const auto r = compilation::buildPogoCommand(s, ui);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->folder, out);
   EXPECT_EQ(written(), std::vector<std::string>{"Game.nes"});
@@ -184,7 +184,7 @@ TEST_F(PogoTest, CommandAsksForTheFolderWithTagThreeAndLaunchesOnIt) {
                 {s.options.tEmu, {"--dir", out.string(), "--file", out.string()}}}));
 
   // The next run opens where the last one went.
-  build::buildPogoCommand(s, ui);
+  compilation::buildPogoCommand(s, ui);
   ASSERT_EQ(ui.directoryRequests().size(), 3u);
   EXPECT_EQ(ui.directoryRequests()[0].initialDir, fs::path());
   EXPECT_EQ(ui.directoryRequests()[2].initialDir, out);

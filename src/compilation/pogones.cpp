@@ -1,15 +1,15 @@
-#include "build/pogones.h"
+#include "compilation/pogones.h"
 
 #include <algorithm>
 
-#include "build/launch.h"
+#include "compilation/launch.h"
 #include "codes/hacks_imp.h"
 #include "core/codepage.h"
 #include "core/dir_picker.h"
 #include "core/files.h"
 #include "romlist/archive.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,4 +147,4 @@ std::optional<PogoResult> buildPogoCommand(Session& s, UserDialogs& ui) {
   return result;
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -10,7 +10,7 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 // What the markers of an argument template stand for: "$f" the file built,
 // "$d" the folder it lies in. The PogoNES build writes a folder, not a file, so
@@ -49,4 +49,4 @@ bool quickRunAvailable(const Session& s, QuickRunProgram which);
 // Starts the program without arguments, or says it was not found.
 void quickRun(const Session& s, UserDialogs& ui, QuickRunProgram which);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -1,12 +1,12 @@
-#include "build/emulator.h"
+#include "compilation/emulator.h"
 
 #include <array>
 #include <utility>
 
-#include "build/reader.h"
+#include "compilation/reader.h"
 #include "core/files.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace fs = std::filesystem;
 
 namespace {
@@ -174,4 +174,4 @@ EmulatorState restoreEmulator(Session& s, UserDialogs& ui, const std::string& st
   return state;
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -1,11 +1,11 @@
-#include "build/emulator.h"
+#include "compilation/emulator.h"
 
 #include "build_fixture.h"
 
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::EmulatorVersion;
+using compilation::EmulatorVersion;
 
 TEST_F(BuildTest, EmulatorVersionFollowsTheLengthTable) {
   const std::pair<size_t, const char*> table[] = {
@@ -24,7 +24,7 @@ TEST_F(BuildTest, ChooserStoresThePathAndItsFolder) {
   s.writeSetting("initdirs", "pnesrom", "/roms/old/");
   ScriptedDialogs ui;
   ui.queueFile(emulator);
-  EXPECT_EQ(build::chooseEmulator(s, ui), emulator);
+  EXPECT_EQ(compilation::chooseEmulator(s, ui), emulator);
   ASSERT_EQ(ui.fileRequests().size(), 1u);
   const auto& req = ui.fileRequests()[0];
   EXPECT_EQ(req.kind, FileDialogRequest::Open);
@@ -33,7 +33,7 @@ TEST_F(BuildTest, ChooserStoresThePathAndItsFolder) {
   EXPECT_EQ(req.initialDir, fs::path("/roms/old/"));
   EXPECT_EQ(s.readSetting("files", "pnes"), emulator.string());
   EXPECT_EQ(s.readSetting("initdirs", "pnesrom"), dir.string() + "/");
-  EXPECT_EQ(build::applyEmulatorVersion(s, emulator), "7a");
+  EXPECT_EQ(compilation::applyEmulatorVersion(s, emulator), "7a");
 }
 
 TEST_F(BuildTest, CancelledOrMissingChoiceChangesNothing) {
@@ -43,8 +43,8 @@ TEST_F(BuildTest, CancelledOrMissingChoiceChangesNothing) {
   ScriptedDialogs ui;
   ui.queueFile(std::nullopt);
   ui.queueFile(dir / "missing.gba");
-  EXPECT_FALSE(build::chooseEmulator(s, ui));
-  EXPECT_FALSE(build::chooseEmulator(s, ui));
+  EXPECT_FALSE(compilation::chooseEmulator(s, ui));
+  EXPECT_FALSE(compilation::chooseEmulator(s, ui));
   EXPECT_EQ(ReadWholeFile(home.ini()), before);
   EXPECT_TRUE(ui.messages().empty());
 }
@@ -53,7 +53,7 @@ TEST_F(BuildTest, StartupRestoresTheStoredPathOrRunsTheChooser) {
   s.writeSetting("mappers", "7a", "0,1,2,3,4,7");
   {
     ScriptedDialogs ui;
-    const auto st = build::restoreEmulator(s, ui, emulator.string());
+    const auto st = compilation::restoreEmulator(s, ui, emulator.string());
     EXPECT_EQ(st.path, emulator);
     EXPECT_EQ(st.version, "7a");
     EXPECT_EQ(s.options.MapperList, "0,1,2,3,4,7");
@@ -61,14 +61,14 @@ TEST_F(BuildTest, StartupRestoresTheStoredPathOrRunsTheChooser) {
   }
   {
     ScriptedDialogs ui;  // a stored file that has gone keeps its path and shows "0"
-    const auto st = build::restoreEmulator(s, ui, (dir / "gone.gba").string());
+    const auto st = compilation::restoreEmulator(s, ui, (dir / "gone.gba").string());
     EXPECT_EQ(st.path, dir / "gone.gba");
     EXPECT_EQ(st.version, "0");
     EXPECT_TRUE(ui.fileRequests().empty());
   }
   {
     ScriptedDialogs ui;  // nothing stored, chooser cancelled
-    const auto st = build::restoreEmulator(s, ui, "");
+    const auto st = compilation::restoreEmulator(s, ui, "");
     EXPECT_EQ(ui.fileRequests().size(), 1u);
     EXPECT_TRUE(st.path.empty());
     EXPECT_EQ(st.version, "0");
@@ -76,7 +76,7 @@ TEST_F(BuildTest, StartupRestoresTheStoredPathOrRunsTheChooser) {
   {
     ScriptedDialogs ui;
     ui.queueFile(emulator);
-    const auto st = build::restoreEmulator(s, ui, "");
+    const auto st = compilation::restoreEmulator(s, ui, "");
     EXPECT_EQ(st.path, emulator);
     EXPECT_EQ(st.version, "7a");
     EXPECT_EQ(s.readSetting("files", "pnes"), emulator.string());
@@ -88,9 +88,9 @@ TEST_F(BuildTest, MapperListComesFromTheVersionsLine) {
                  "0 1 2 3 4 7 9 10 11 15 19 23 24 25 26 32 33 40 64 65 66 67 68 "
                  "69 70 71 72 73 75 76 77 78 79 80 85 86 87 91 92 93 94 97 99 118 "
                  "151 152 180 184 228 232");
-  build::loadMapperList(s, "8u5");  // section and key names match without regard to case
+  compilation::loadMapperList(s, "8u5");  // section and key names match without regard to case
   EXPECT_EQ(s.options.MapperList.substr(0, 9), "0 1 2 3 4");
-  build::loadMapperList(s, "6");
+  compilation::loadMapperList(s, "6");
   EXPECT_EQ(s.options.MapperList, "");
 }
 

@@ -1,10 +1,10 @@
-#include "build/image.h"
+#include "compilation/image.h"
 
 #include <gtest/gtest.h>
 
 #include "core/codepage.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace {
 
 // Assembles a header the long way, byte by byte, to check the encoder against.
@@ -129,4 +129,4 @@ TEST(WalkImage, StopsAtTheEndThePaddingOrTheFirstBadHeader) {
 }
 
 }  // namespace
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -1,6 +1,6 @@
 // Starting the emulator and the flashing program: argument templates, the
 // after-build launch and Quick Run.
-#include "build/launch.h"
+#include "compilation/launch.h"
 
 #include "build_fixture.h"
 #include "support/recording_starter.h"
@@ -8,7 +8,7 @@
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::LaunchTarget;
+using compilation::LaunchTarget;
 using Args = std::vector<std::string>;
 
 TEST(SplitArguments, QuotesHoldBlanksTogetherAndAreDropped) {
@@ -26,23 +26,23 @@ TEST(SplitArguments, QuotesHoldBlanksTogetherAndAreDropped) {
       {"C:\\Games\\vba.exe", {"C:\\Games\\vba.exe"}},
       {"\"unclosed rest", {"unclosed rest"}},
   };
-  for (const auto& [tmpl, want] : cases) EXPECT_EQ(build::splitArguments(tmpl), want) << tmpl;
+  for (const auto& [tmpl, want] : cases) EXPECT_EQ(compilation::splitArguments(tmpl), want) << tmpl;
 }
 
 TEST(LaunchArguments, APathWithBlanksAndQuotesStaysOneArgument) {
   const fs::path image = "/tmp/my games/it's \"best\"; rm -rf ~.gba";
-  const LaunchTarget t = build::imageTarget(image);
+  const LaunchTarget t = compilation::imageTarget(image);
   EXPECT_EQ(t.folder, fs::path("/tmp/my games"));
   EXPECT_EQ(
-      build::launchArguments("-rom $f --dir \"$d\" $f$d", t),
+      compilation::launchArguments("-rom $f --dir \"$d\" $f$d", t),
       (Args{"-rom", image.string(), "--dir", "/tmp/my games", image.string() + "/tmp/my games"}));
   // Every marker is replaced, once: a value holding a marker is not looked at again.
   const LaunchTarget odd{"/x/$d.gba", "/x/$f"};
-  EXPECT_EQ(build::launchArguments("$d $f $d", odd), (Args{"/x/$f", "/x/$d.gba", "/x/$f"}));
+  EXPECT_EQ(compilation::launchArguments("$d $f $d", odd), (Args{"/x/$f", "/x/$d.gba", "/x/$f"}));
   // Markers are case-exact; other "$" texts stay.
-  EXPECT_EQ(build::launchArguments("$F $D $ $x $", odd), (Args{"$F", "$D", "$", "$x", "$"}));
+  EXPECT_EQ(compilation::launchArguments("$F $D $ $x $", odd), (Args{"$F", "$D", "$", "$x", "$"}));
   // A PogoNES build's folder stands for both markers.
-  EXPECT_EQ(build::launchArguments("$f $d", build::folderTarget("/out/pogo dir")),
+  EXPECT_EQ(compilation::launchArguments("$f $d", compilation::folderTarget("/out/pogo dir")),
             (Args{"/out/pogo dir", "/out/pogo dir"}));
 }
 
@@ -85,7 +85,7 @@ TEST_F(LaunchTest, AfterABuildStartsTheProgramsWhoseOptionIsOnAndWhichExist) {
     s.options.cFlash = c.cFlash;
     s.options.tEmu = (c.emuThere ? emu : dir / "bin" / "gone").string();
     s.options.tFlash = (c.flashThere ? flasher : dir / "bin" / "gone").string();
-    build::afterBuildLaunch(s, image);
+    compilation::afterBuildLaunch(s, image);
     EXPECT_EQ(starter.starts, c.want) << c.cEmu << c.cFlash << c.emuThere << c.flashThere;
   }
 }
@@ -94,7 +94,7 @@ TEST_F(LaunchTest, TemplatesWithoutMarkersPassUnchangedAndAnEmptyOnePassesNothin
   s.options.cEmu = s.options.cFlash = 1;
   s.options.tArgu1 = "-fullscreen -scale 2";
   s.options.tArgu2 = "";
-  build::afterBuildLaunch(s, dir / "comp.gba");
+  compilation::afterBuildLaunch(s, dir / "comp.gba");
   EXPECT_EQ(starter.starts, (std::vector<RecordingStarter::Start>{
                                 {emu, {"-fullscreen", "-scale", "2"}}, {flasher, {}}}));
 }
@@ -105,7 +105,7 @@ TEST_F(LaunchTest, TheImageBuildEndsByStartingTheEmulatorOnTheNewImage) {
   const fs::path target = dir / "out.gba";
   ScriptedDialogs ui;
   ui.queueFile(target);
-  ASSERT_TRUE(build::buildCommand(s, ui, request()));
+  ASSERT_TRUE(compilation::buildCommand(s, ui, request()));
   EXPECT_EQ(starter.starts,
             (std::vector<RecordingStarter::Start>{{emu, {"-rom", target.string()}}}));
   EXPECT_TRUE(ui.messages().empty());
@@ -114,18 +114,18 @@ TEST_F(LaunchTest, TheImageBuildEndsByStartingTheEmulatorOnTheNewImage) {
 TEST_F(LaunchTest, QuickRunPassesNoArgumentsOrSaysTheProgramIsMissing) {
   s.options.cEmu = s.options.cFlash = 0;  // Quick Run does not ask the after-build options
   ScriptedDialogs ui;
-  build::quickRun(s, ui, build::QuickRunProgram::Emulator);
-  build::quickRun(s, ui, build::QuickRunProgram::Flasher);
+  compilation::quickRun(s, ui, compilation::QuickRunProgram::Emulator);
+  compilation::quickRun(s, ui, compilation::QuickRunProgram::Flasher);
   EXPECT_EQ(starter.starts, (std::vector<RecordingStarter::Start>{{emu, {}}, {flasher, {}}}));
   EXPECT_TRUE(ui.messages().empty());
 
   starter.starts.clear();
   s.options.tEmu = (dir / "nothing").string();
   s.options.tFlash = "";
-  EXPECT_FALSE(build::quickRunAvailable(s, build::QuickRunProgram::Emulator));
-  EXPECT_FALSE(build::quickRunAvailable(s, build::QuickRunProgram::Flasher));
-  build::quickRun(s, ui, build::QuickRunProgram::Emulator);
-  build::quickRun(s, ui, build::QuickRunProgram::Flasher);
+  EXPECT_FALSE(compilation::quickRunAvailable(s, compilation::QuickRunProgram::Emulator));
+  EXPECT_FALSE(compilation::quickRunAvailable(s, compilation::QuickRunProgram::Flasher));
+  compilation::quickRun(s, ui, compilation::QuickRunProgram::Emulator);
+  compilation::quickRun(s, ui, compilation::QuickRunProgram::Flasher);
   EXPECT_TRUE(starter.starts.empty());
   EXPECT_EQ(ui.messages(),
             (std::vector<std::string>{"Emulation program was not found. You can configure which "

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "build/check.h"
+#include "compilation/check.h"
 #include "core/dialogs.h"
 #include "core/session.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 struct BuildRequest {
   std::filesystem::path emulator;               // the text of fpnes
@@ -66,4 +66,4 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
 // runs the after-build launch. Nothing when it stopped before writing.
 std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const BuildRequest& request);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -1,16 +1,16 @@
 // Images built from small made ROMs, read back the way PocketNES reads them.
-#include "build/check.h"
+#include "compilation/check.h"
 
-#include "build/emulator.h"
-#include "build/image.h"
+#include "compilation/emulator.h"
+#include "compilation/image.h"
 #include "build_fixture.h"
 
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::buildImage;
-using build::checkImage;
-using build::ImageCheck;
+using compilation::buildImage;
+using compilation::checkImage;
+using compilation::ImageCheck;
 
 std::vector<std::string> statuses(const ImageCheck& c) {
   std::vector<std::string> out;
@@ -23,7 +23,7 @@ Bytes withFourthByte(Bytes rom, char b) {
   return rom;
 }
 
-unsigned long long emulatorEnd(const Bytes& image) { return build::findEmulatorPart(image).start; }
+unsigned long long emulatorEnd(const Bytes& image) { return compilation::findEmulatorPart(image).start; }
 
 // What a build of each list writes, what it tells the user, and what the check says.
 TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
@@ -90,7 +90,7 @@ TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
     EXPECT_EQ(statuses(r.check), c.checked) << c.what;
     // The check the build ran is the one a user runs on the file.
     const Bytes image = ReadWholeFile(dir / "out.gba");
-    EXPECT_EQ(statuses(checkImage(image, build::emulatorPartOf(emulatorBytes))), c.checked)
+    EXPECT_EQ(statuses(checkImage(image, compilation::emulatorPartOf(emulatorBytes))), c.checked)
         << c.what;
     EXPECT_EQ(statuses(checkImage(image)), c.checked) << c.what;
     EXPECT_EQ(emulatorEnd(image), 45088u) << c.what;
@@ -105,7 +105,7 @@ TEST(ImageCheck, TellsWhyEachHeaderOfAnOldImageIsHidden) {
   const Bytes rom = nesRom(0, false, 16384, 1);
   const Bytes image = emu + imageEntry("A", rom + "xyz") + imageEntry("B", rom + "x") +
                       imageEntry("C", rom) + imageEntry("D", rom);
-  const ImageCheck c = checkImage(image, build::emulatorPartOf(emu));
+  const ImageCheck c = checkImage(image, compilation::emulatorPartOf(emu));
   EXPECT_FALSE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: hidden: off the word grid",
                                                    "C: hidden: after the end of the menu",
@@ -168,7 +168,7 @@ TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
   ASSERT_TRUE(buildImage(s, ui, req, dir / "out.gba").written);
   const Bytes image = ReadWholeFile(dir / "out.gba");
   EXPECT_EQ(emulatorEnd(image), 45088u);
-  const ImageCheck c = build::checkImageFile(dir / "out.gba");
+  const ImageCheck c = compilation::checkImageFile(dir / "out.gba");
   EXPECT_TRUE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: listed"}));
 
@@ -176,7 +176,7 @@ TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
   req.splash = file("short.raw", Bytes(76000, '\0'));
   ScriptedDialogs yes{Answer::Yes};
   ASSERT_TRUE(buildImage(s, yes, req, dir / "out.gba").written);
-  EXPECT_EQ(statuses(build::checkImageFile(dir / "out.gba", build::emulatorPartOf(emulatorBytes))),
+  EXPECT_EQ(statuses(compilation::checkImageFile(dir / "out.gba", compilation::emulatorPartOf(emulatorBytes))),
             (std::vector<std::string>{
                 "A: hidden: uncounted bytes before it (PocketNES 7a reads entries back to back)",
                 "B: hidden: after the end of the menu"}));
@@ -273,7 +273,7 @@ TEST_F(BuildTest, AlignmentZerosDoNotMisplaceTheEndOfTheEmulator) {
   const auto length = emulatorEnd(image);
   EXPECT_GE(length, 51200u);
   EXPECT_LE(length, image.find("NES\x1A", 51200) - 48);
-  const ImageCheck c = build::checkImageFile(dir / "out.gba");
+  const ImageCheck c = compilation::checkImageFile(dir / "out.gba");
   EXPECT_FALSE(c.splash);
   EXPECT_EQ(statuses(c), (std::vector<std::string>{"A: listed", "B: listed", "C: listed"}));
 }
@@ -298,14 +298,14 @@ TEST_F(BuildTest, BlankSaveIsMadeOnlyWhereNoneIs) {
     const auto r = buildImage(s, ui, req, dir / "out.gba");
     ASSERT_TRUE(r.written);
     EXPECT_EQ(ReadWholeFile(sav), Bytes(65536, '\xFF'));
-    EXPECT_EQ(r.blankSave, build::BuildResult::BlankSave::Made);
+    EXPECT_EQ(r.blankSave, compilation::BuildResult::BlankSave::Made);
     EXPECT_EQ(r.notes, std::vector<std::string>{"made the blank save file " + sav.string()});
   }
   writeFile(sav, "my progress");
   {
     ScriptedDialogs ui;
     const auto r = buildImage(s, ui, req, dir / "out.gba");
-    EXPECT_EQ(r.blankSave, build::BuildResult::BlankSave::Kept);
+    EXPECT_EQ(r.blankSave, compilation::BuildResult::BlankSave::Kept);
     EXPECT_EQ(ReadWholeFile(sav), "my progress");
   }
   fs::remove(sav);
@@ -330,21 +330,21 @@ TEST_F(BuildTest, VersionTextInsideAnImageNamesNewerReleases) {
   for (const auto& c : cases) {
     Bytes emu = patternBytes(54728);
     emu.replace(30000, c.inside.size(), c.inside);
-    EXPECT_EQ(build::EmulatorVersion(file("emu.gba", emu)), c.version) << c.inside;
+    EXPECT_EQ(compilation::EmulatorVersion(file("emu.gba", emu)), c.version) << c.inside;
   }
   // The table still decides for its lengths, whatever the text says.
   Bytes old = patternBytes(45088);
   old.replace(100, 10, " v9.99 on ");
-  EXPECT_EQ(build::EmulatorVersion(file("old.gba", old)), "7a");
+  EXPECT_EQ(compilation::EmulatorVersion(file("old.gba", old)), "7a");
 }
 
 TEST_F(BuildTest, KnownNewVersionsHaveABuiltInMapperList) {
-  build::loadMapperList(s, "9.99");
+  compilation::loadMapperList(s, "9.99");
   EXPECT_EQ(s.options.MapperList.substr(0, 13), "0-5, 7, 9-11,");
   s.writeSetting("mappers", "9.99", "0-4");
-  build::loadMapperList(s, "9.99");
+  compilation::loadMapperList(s, "9.99");
   EXPECT_EQ(s.options.MapperList, "0-4");  // the user's line wins
-  build::loadMapperList(s, "2025-4-16");
+  compilation::loadMapperList(s, "2025-4-16");
   EXPECT_EQ(s.options.MapperList, "");
 }
 
@@ -412,7 +412,7 @@ TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
        "a menu of 3 entries"},
   };
   for (const auto& c : cases) {
-    const build::ImageCheck k = checkImage(c.image);
+    const compilation::ImageCheck k = checkImage(c.image);
     if (c.start) {
       EXPECT_EQ(k.emulatorLength, c.start) << c.what;
     }
@@ -436,7 +436,7 @@ TEST(ImageCheck, TellsTheFamilyOfTheReader) {
       {patternBytes(50000), "back to back (unknown release)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(build::emulatorPartOf(c.emulator).reader.label(), c.label);
+    EXPECT_EQ(compilation::emulatorPartOf(c.emulator).reader.label(), c.label);
     EXPECT_EQ(checkImage(c.emulator + imageEntry("A", nesRom())).reader.label(), c.label);
   }
 }
@@ -453,7 +453,7 @@ TEST_F(BuildTest, AnEmulatorFileLongerThanItsReleaseIsTrimmedOrRefused) {
   const Bytes release = emulatorWith(54728, " v9.99 on ");
   add(file("a.nes", nesRom(0, false, 16384, 1)), "A");
   add(file("b.nes", nesRom(0, false, 16384, 2)), "B");
-  using Trim = build::BuildRequest::Trim;
+  using Trim = compilation::BuildRequest::Trim;
   struct Case {
     const char* what;
     Bytes extra;
@@ -503,7 +503,7 @@ TEST_F(BuildTest, AnEmulatorFileLongerThanItsReleaseIsTrimmedOrRefused) {
     EXPECT_EQ(image.substr(54728, 4), "A   ") << c.what;
     EXPECT_EQ(statuses(r.check), (std::vector<std::string>{"A: listed", "B: listed"})) << c.what;
     // Read with the padded file as its emulator, the image is the release's all the same.
-    EXPECT_EQ(statuses(checkImage(image, build::emulatorPartOf(padded))), statuses(r.check));
+    EXPECT_EQ(statuses(checkImage(image, compilation::emulatorPartOf(padded))), statuses(r.check));
   }
 }
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "build/image.h"
+#include "compilation/image.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 constexpr unsigned long long kSplashBytes = 76800;
 // The searching releases look for the next entry's signature in this many words.
@@ -72,4 +72,4 @@ MenuRead readMenu(const ReadAt& read, unsigned long long size, unsigned long lon
 // finds ROMs by.
 bool signatureAt(const ReadAt& read, unsigned long long size, unsigned long long at);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

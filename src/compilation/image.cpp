@@ -1,4 +1,4 @@
-#include "build/image.h"
+#include "compilation/image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "core/files.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace fs = std::filesystem;
 
 std::string EntryHeader::titleText() const {
@@ -200,4 +200,4 @@ ImageWalk walkImageFile(const fs::path& image, unsigned long long firstHeader) {
   return walkImage(file.reader(), file.size(), firstHeader);
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

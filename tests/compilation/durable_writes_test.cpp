@@ -2,7 +2,7 @@
 // it is done: the file itself under its temporary name, then the folder that names it.
 #include <functional>
 
-#include "build/pogones.h"
+#include "compilation/pogones.h"
 #include "build_fixture.h"
 #include "codes/hacks_append.h"
 #include "core/crc_cache.h"
@@ -55,7 +55,7 @@ TEST_F(DurableWrites, EveryWriterSyncsItsFileAndItsFolder) {
          ScriptedDialogs ui;
          auto r = request();
          r.blankSav = true;
-         EXPECT_TRUE(build::buildImage(s, ui, r, out / "all.gba").written);
+         EXPECT_TRUE(compilation::buildImage(s, ui, r, out / "all.gba").written);
        },
        {out / "all.gba", out / "all.sav"}},
       {"split ROMs",
@@ -68,7 +68,7 @@ TEST_F(DurableWrites, EveryWriterSyncsItsFileAndItsFolder) {
        [&] {
          ScriptedDialogs ui;
          fs::create_directories(out / "pogo");
-         build::buildPogoDirectory(s, ui, out / "pogo");
+         compilation::buildPogoDirectory(s, ui, out / "pogo");
        },
        {out / "pogo" / "Game.nes"}},
   };

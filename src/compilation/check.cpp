@@ -1,13 +1,13 @@
-#include "build/check.h"
+#include "compilation/check.h"
 
 #include <algorithm>
 #include <set>
 
-#include "build/emulator.h"
+#include "compilation/emulator.h"
 #include "core/files.h"
 #include "core/mapped_file.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace {
 
 constexpr std::string_view kZeroWord{"\0\0\0\0", 4};
@@ -374,4 +374,4 @@ ImageCheck checkImageFile(const std::filesystem::path& image,
   return classify(file.reader(), file.size(), found, allHeaders(mapped.bytes(), found));
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

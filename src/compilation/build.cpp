@@ -1,4 +1,4 @@
-#include "build/build.h"
+#include "compilation/build.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,16 +9,16 @@
 #include <cstring>
 #include <functional>
 
-#include "build/emulator.h"
-#include "build/image.h"
-#include "build/launch.h"
+#include "compilation/emulator.h"
+#include "compilation/image.h"
+#include "compilation/launch.h"
 #include "codes/hacks_imp.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "romlist/archive.h"
 #include "romlist/nes_header.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace fs = std::filesystem;
 
 namespace {
@@ -637,4 +637,4 @@ std::optional<BuildResult> buildCommand(Session& s, UserDialogs& ui, const Build
   return result;
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -1,8 +1,8 @@
-#include "build/launch.h"
+#include "compilation/launch.h"
 
 #include "core/files.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace fs = std::filesystem;
 
 LaunchTarget imageTarget(const fs::path& image) { return {image, image.parent_path()}; }
@@ -115,4 +115,4 @@ void quickRun(const Session& s, UserDialogs& ui, QuickRunProgram which) {
   if (s.programStarter) s.programStarter->start(emulator ? s.options.tEmu : s.options.tFlash, {});
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

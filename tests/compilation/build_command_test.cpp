@@ -1,10 +1,10 @@
-#include "build/image.h"
+#include "compilation/image.h"
 #include "build_fixture.h"
 
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::buildCommand;
+using compilation::buildCommand;
 
 TEST_F(BuildTest, CommandRefusesAnEmulatorImageThatIsNotThere) {
   for (const fs::path& emu : {fs::path(), dir / "missing.gba", fs::path(dir)}) {

@@ -1,12 +1,12 @@
-#include "build/reader.h"
+#include "compilation/reader.h"
 
 #include <algorithm>
 
-#include "build/emulator.h"
-#include "build/image.h"
+#include "compilation/emulator.h"
+#include "compilation/image.h"
 #include "core/bytes.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 namespace {
 
 constexpr std::string_view kSignature{"NES\x1A", 4};
@@ -16,7 +16,7 @@ struct Words {
   const ReadAt& read;
   unsigned long long size;
 
-  bool signatureAt(unsigned long long at) const { return build::signatureAt(read, size, at); }
+  bool signatureAt(unsigned long long at) const { return compilation::signatureAt(read, size, at); }
   uint32_t word(unsigned long long at) const {
     char w[4];
     read(at, sizeof w, w);
@@ -109,4 +109,4 @@ MenuRead readMenu(const ReadAt& read, unsigned long long size, unsigned long lon
   return m;
 }
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 // The version text for the file at `path`: by its exact length for the older
 // releases, else the version the image names inside itself; "0" when neither
@@ -72,4 +72,4 @@ std::string applyEmulatorVersion(Session& s, const std::filesystem::path& path);
 // runs at once, and cancelling it leaves the path empty and the version "0".
 EmulatorState restoreEmulator(Session& s, UserDialogs& ui, const std::string& storedPath);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -11,7 +11,7 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 // Makes file names from titles for one run of the build. Characters a file
 // name cannot hold are replaced by one character the user is asked for once,
@@ -59,4 +59,4 @@ PogoResult buildPogoDirectory(Session& s, UserDialogs& ui, const std::filesystem
 // runs, and the after-build launch follows. Nothing when the picker was cancelled.
 std::optional<PogoResult> buildPogoCommand(Session& s, UserDialogs& ui);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
-#include "build/image.h"
+#include "compilation/image.h"
 #include "build_fixture.h"
 #include "support/archives.h"
 
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using build::buildImage;
-using build::ImageWalk;
-using build::walkImageFile;
+using compilation::buildImage;
+using compilation::ImageWalk;
+using compilation::walkImageFile;
 
 // Temporary files the writer leaves beside the target start with a dot.
 std::vector<std::string> leftovers(const fs::path& dir) {
@@ -132,7 +132,7 @@ TEST_F(BuildTest, TwoEntriesOfOneFileAreBothWrittenInFull) {
   ScriptedDialogs ui;
   ASSERT_TRUE(buildImage(s, ui, request(), dir / "out.gba").written);
   const Bytes image = ReadWholeFile(dir / "out.gba");
-  const ImageWalk w = build::walkImage(image, 45088);
+  const ImageWalk w = compilation::walkImage(image, 45088);
   ASSERT_EQ(w.entries.size(), 2u);
   for (const auto& e : w.entries) EXPECT_EQ(image.substr(e.dataOffset, e.header.size), rom);
   EXPECT_EQ(w.stop, ImageWalk::Stop::End);
@@ -177,7 +177,7 @@ TEST_F(BuildTest, SizeFieldCountsTheBytesReadAtBuildTime) {
   ScriptedDialogs ui;
   ASSERT_TRUE(buildImage(s, ui, request(), dir / "out.gba").written);
   const Bytes image = ReadWholeFile(dir / "out.gba");
-  const ImageWalk w = build::walkImage(image, 45088);
+  const ImageWalk w = compilation::walkImage(image, 45088);
   ASSERT_EQ(w.entries.size(), 3u);
   EXPECT_EQ(image.substr(w.entries[0].dataOffset, w.entries[0].header.size), grownNow);
   EXPECT_EQ(image.substr(w.entries[1].dataOffset, w.entries[1].header.size), shrunkNow);
@@ -260,7 +260,7 @@ TEST_F(BuildTest, ArchiveEntriesAreExtractedAgainAtEveryBuild) {
                                        "the image."});
     EXPECT_EQ(r.leftOut, std::vector<int>{1});
     const Bytes image = ReadWholeFile(dir / "out.gba");
-    const ImageWalk w = build::walkImage(image, 45088);
+    const ImageWalk w = compilation::walkImage(image, 45088);
     ASSERT_EQ(w.entries.size(), 2u);
     EXPECT_EQ(image.substr(w.entries[0].dataOffset, w.entries[0].header.size), inside);
     EXPECT_EQ(w.entries[1].header.titleText(), "Plain");

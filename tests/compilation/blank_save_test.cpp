@@ -11,7 +11,7 @@
 namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
-using Outcome = build::BuildResult::BlankSave;
+using Outcome = compilation::BuildResult::BlankSave;
 
 class BlankSaveTest : public BuildTest {
  protected:
@@ -21,11 +21,11 @@ class BlankSaveTest : public BuildTest {
     BuildTest::SetUp();
     add(file("a.nes", nesRom()), "A");
   }
-  build::BuildResult build() {
+  compilation::BuildResult build() {
     auto req = request();
     req.blankSav = true;
     ScriptedDialogs ui;
-    auto r = build::buildImage(s, ui, req, image);
+    auto r = compilation::buildImage(s, ui, req, image);
     EXPECT_TRUE(r.written);
     return r;
   }

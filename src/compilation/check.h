@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "build/image.h"
-#include "build/reader.h"
+#include "compilation/image.h"
+#include "compilation/reader.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 enum class Hidden {
   None,
@@ -77,4 +77,4 @@ ImageCheck checkImage(std::string_view image);
 ImageCheck checkImageFile(const std::filesystem::path& image,
                           const std::optional<EmulatorPart>& part = std::nullopt);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation

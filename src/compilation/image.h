@@ -13,7 +13,7 @@
 #include "core/bytes.h"
 #include "core/rom_entry.h"
 
-namespace quarvel::build {
+namespace quarvel::compilation {
 
 constexpr size_t kEntryHeaderSize = 48;
 constexpr size_t kHeaderTitleBytes = 32;
@@ -104,4 +104,4 @@ ImageWalk walkImage(std::string_view image, unsigned long long firstHeader);
 // Throws FileError when the file cannot be read.
 ImageWalk walkImageFile(const std::filesystem::path& image, unsigned long long firstHeader);
 
-}  // namespace quarvel::build
+}  // namespace quarvel::compilation
