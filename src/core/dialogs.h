@@ -28,6 +28,12 @@ class UserDialogs {
   virtual void message(const std::string& text) = 0;
   // A Yes/No question; true for Yes.
   virtual bool ask(const std::string& text) = 0;
+  // A Yes/No/Cancel question, as "Save changes to ...?" asks it. By default a
+  // Yes/No question, which never answers Cancel.
+  enum class Choice { Yes, No, Cancel };
+  virtual Choice askYesNoCancel(const std::string& text) {
+    return ask(text) ? Choice::Yes : Choice::No;
+  }
   // An input box; nothing when cancelled.
   virtual std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                            const std::string& initial = {}) = 0;

@@ -11,6 +11,7 @@
 #include "build/emulator.h"
 #include "core/codepage.h"
 #include "core/files.h"
+#include "romlist/project.h"
 #include "ui/CartUsageBar.h"
 #include "ui/DirBrowser.h"
 #include "ui/FrmLoading.h"
@@ -102,16 +103,20 @@ void FrmMain::notYetAvailable(QAction* a) {
 
 void FrmMain::buildMenus() {
   m_file = submenu(menuBar(), "m_file", QStringLiteral("&File"), ToolTips::Shown);
+  m_new = action(m_file, "m_new", QStringLiteral("&New Project"));
+  connect(m_new, &QAction::triggered, this, [this] { guarded([this] { onNewProject(); }); });
   m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
+  m_saveas = action(m_file, "m_saveas", QStringLiteral("Save Project &As..."));
+  connect(m_saveas, &QAction::triggered, this, [this] { guarded([this] { onSaveProjectAs(); }); });
   m_file->addSeparator();
   m_about = action(m_file, "m_about", QStringLiteral("&About..."));
   QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));
   connect(options, &QAction::triggered, this, [this] { guarded([this] { onOptions(); }); });
   m_file->addSeparator();
   m_exit = action(m_file, "m_exit", QStringLiteral("&Exit"));
-  connect(m_load, &QAction::triggered, this, [this] { onLoadProject(); });
-  connect(m_save, &QAction::triggered, this, [this] { onSaveProject(); });
+  connect(m_load, &QAction::triggered, this, [this] { guarded([this] { onLoadProject(); }); });
+  connect(m_save, &QAction::triggered, this, [this] { guarded([this] { onSaveProject(); }); });
   connect(m_exit, &QAction::triggered, this, [this] { close(); });
 
   m_tools = submenu(menuBar(), "m_tools", QStringLiteral("&Tools"), ToolTips::Shown);
@@ -383,7 +388,14 @@ void FrmMain::closeLoading() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  // Ending the program asks nothing and keeps nothing: every window goes.
+  // A changed list is not lost without a word; Cancel keeps the program running.
+  bool mayClose = false;
+  guarded([&] { mayClose = busy() ? false : romlist::keepOrDiscardChanges(s_, ui_); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  // Every window goes with the main window.
   event->accept();
   if (loading_) loading_->hide();
   QApplication::closeAllWindows();

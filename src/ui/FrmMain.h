@@ -140,8 +140,10 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onBuildButton();
   void onBuild();
   void showBuildProgress(int done, int total);
+  void onNewProject();
   void onLoadProject();
   void onSaveProject();
+  void onSaveProjectAs();
   // Splash picture: the check box, the picker with its converter, and the
   // RAW viewer of the Tools menu (FrmMainSplash.cpp).
   void connectSplash();
@@ -185,8 +187,10 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QMenu* m_list1 = nullptr;
   QMenu* m_renaming = nullptr;
   QMenu* m_build = nullptr;
+  QAction* m_new = nullptr;
   QAction* m_load = nullptr;
   QAction* m_save = nullptr;
+  QAction* m_saveas = nullptr;
   QAction* m_exit = nullptr;
   QAction* m_selectedall = nullptr;
   QAction* m_delete = nullptr;

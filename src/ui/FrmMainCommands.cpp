@@ -20,7 +20,7 @@ void FrmMain::setBusy(int delta) {
                                        cmdGameGenie})
     w->setEnabled(!now);
   for (QAction* a :
-       {m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
+       {m_new, m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
     a->setEnabled(!now);
 }
 
@@ -31,15 +31,24 @@ void FrmMain::loadCommandLineProject(const std::string& path) {
   }
 }
 
+void FrmMain::onNewProject() {
+  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
+  romlist::newProject(s_);
+  RefreshList();
+  calcstats();
+}
+
 void FrmMain::onLoadProject() {
-  if (busy()) return;
+  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
   if (romlist::loadProjectCommand(s_, ui_)) {
     RefreshList();
     calcstats();
   }
 }
 
-void FrmMain::onSaveProject() { romlist::saveProjectCommand(s_, ui_); }
+void FrmMain::onSaveProject() { romlist::saveCurrentProject(s_, ui_); }
+
+void FrmMain::onSaveProjectAs() { romlist::saveProjectCommand(s_, ui_); }
 
 void FrmMain::showBuildProgress(int done, int total) {
   if (total <= 0) return;

@@ -61,6 +61,20 @@ bool QtDialogs::ask(const std::string& text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
+UserDialogs::Choice QtDialogs::askYesNoCancel(const std::string& text) {
+  // Yes is the default, as desktop programs ask before closing; Esc cancels.
+  switch (QMessageBox::question(owner(), kCaption, qs(text),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+      return Choice::Yes;
+    case QMessageBox::No:
+      return Choice::No;
+    default:
+      return Choice::Cancel;
+  }
+}
+
 std::optional<std::string> QtDialogs::input(const std::string& title, const std::string& prompt,
                                             const std::string& initial) {
   bool ok = false;

@@ -31,6 +31,7 @@ class QtDialogs : public UserDialogs {
 
   void message(const std::string& text) override;
   bool ask(const std::string& text) override;
+  Choice askYesNoCancel(const std::string& text) override;
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;

@@ -10,6 +10,14 @@ bool ScriptedDialogs::ask(const std::string& text) {
   return a == Answer::Yes;
 }
 
+UserDialogs::Choice ScriptedDialogs::askYesNoCancel(const std::string& text) {
+  questions_.push_back(text);
+  if (answers_.empty()) return Choice::Cancel;
+  const Answer a = answers_.front();
+  answers_.pop_front();
+  return a == Answer::Yes ? Choice::Yes : a == Answer::No ? Choice::No : Choice::Cancel;
+}
+
 std::optional<std::string> ScriptedDialogs::input(const std::string&, const std::string& prompt,
                                                   const std::string&) {
   questions_.push_back(prompt);

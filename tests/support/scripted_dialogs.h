@@ -11,7 +11,8 @@
 
 namespace quarvel::test {
 
-enum class Answer { Yes, No };
+// Cancel answers a Yes/No/Cancel question; a Yes/No question takes it as No.
+enum class Answer { Yes, No, Cancel };
 
 class ScriptedDialogs : public UserDialogs {
  public:
@@ -20,6 +21,7 @@ class ScriptedDialogs : public UserDialogs {
 
   void message(const std::string& text) override { messages_.push_back(text); }
   bool ask(const std::string& text) override;
+  Choice askYesNoCancel(const std::string& text) override;
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;

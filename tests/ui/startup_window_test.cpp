@@ -217,11 +217,12 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
 }
 
-TEST_F(WindowTest, ExitCommandsCloseTheWindowWithoutAsking) {
+TEST_F(WindowTest, ExitCommandsCloseAnUnchangedListWithoutAsking) {
   for (const char* how : {"Command16", "m_exit", "close"}) {
     SCOPED_TRACE(how);
     startQuietly();
-    fill({"Kept nowhere"});
+    fill({"Kept in a project"});
+    session->history.markSaved(session->roms, home.root() / "kept.qvr");
     if (std::string(how) == "Command16")
       get<QPushButton>(how)->click();
     else if (std::string(how) == "m_exit")
