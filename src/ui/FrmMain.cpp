@@ -62,7 +62,7 @@ class DigitsValidator : public QValidator {
 }  // namespace
 
 FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
+    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
   setWindowIcon(programIcon());

@@ -168,7 +168,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void guarded(const std::function<void()>& f);
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::unique_ptr<FrmLoading> loading_;
 
   bool panelLoading_ = false;   // a selection is filling the panel; edits are not stored
@@ -277,13 +277,14 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 // build lets window events run; nests.
 class BusyGuard {
  public:
-  explicit BusyGuard(FrmMain& w) : w_(w) { w_.setBusy(+1); }
-  ~BusyGuard() { w_.setBusy(-1); }
+  explicit BusyGuard(FrmMain& w) : w_(w), focus_(&w) { w_.setBusy(+1); }
+  ~BusyGuard() { w_.setBusy(-1); }  // then the focus goes back to where the work began
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
 
  private:
   FrmMain& w_;
+  FocusKeeper focus_;
 };
 
 }  // namespace quarvel::ui

@@ -47,7 +47,7 @@ QString buttonCaption(GbaKey k) {
 
 FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& image,
                        QWidget* owner, OpenRunnerFunction open)
-    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs), image_(image) {
+    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs, static_cast<QWidget*>(this)), image_(image) {
   setUpToolWindow(this, owner, "FrmPreview",
                   QStringLiteral("Preview - ") + fromPath(image.filename()));
   run_ = (open ? open : &openMgbaRunner)(image, saveFileFor(image));

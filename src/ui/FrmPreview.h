@@ -65,7 +65,7 @@ class FrmPreview : public QWidget {
   void releaseAll();
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::filesystem::path image_;
   std::unique_ptr<preview::Runner> run_;
   preview::KeyMap keys_;

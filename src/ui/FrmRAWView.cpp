@@ -10,7 +10,7 @@
 namespace quarvel::ui {
 
 FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs) {
+    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmRAWView");
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);

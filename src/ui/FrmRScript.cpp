@@ -10,7 +10,7 @@ namespace quarvel::ui {
 FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | kTitleAndClose),
       file_(std::move(scriptFile)),
-      ui_(ui) {
+      ui_(ui, static_cast<QWidget*>(this)) {
   setObjectName("FrmRScript");
   setWindowTitle(QStringLiteral("Renaming Script Editor"));
   useOwnerIconAndFont(this, parent);

@@ -18,7 +18,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
                          const BigList* database)
     : QWidget(parent, Qt::Window | kTitleAndClose | Qt::MSWindowsFixedSizeDialogHint),
       paths_(paths),
-      ui_(dialogs),
+      ui_(dialogs, static_cast<QWidget*>(this)),
       database_(database) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));

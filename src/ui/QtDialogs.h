@@ -25,7 +25,7 @@ class QtDialogs : public UserDialogs {
 
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
-  // The window the dialogs are centred on while none of the program's windows is active.
+  // The window the dialogs belong to when no window has said it raised them.
   void setParent(QWidget* parent) { parent_ = parent; }
   void setProgressHandler(ProgressHandler h) { progress_ = std::move(h); }
 
@@ -41,14 +41,22 @@ class QtDialogs : public UserDialogs {
                                                        const std::string& tag) override;
   // DlgEnterVal, modal.
   std::optional<int> enterValue(const ValuePrompt& prompt) override;
+  // `window` is a QWidget of the program (OwnedDialogs hands on `this` of a window).
+  void setOwner(const void* window) override;
+  const void* owner() const override { return owner_.data(); }
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
   // FrmReplace, modal.
   std::optional<ReplaceTexts> replaceTexts() override;
 
  private:
-  QWidget* owner() const;
+  QWidget* ownerWidget() const;
+  // Runs a modal dialog over the owning window, then gives the focus back to the
+  // control of that window that had it.
+  template <typename F>
+  auto modal(F&& show);
   QPointer<QWidget> parent_;
+  QPointer<QWidget> owner_;
   ProgressHandler progress_;
 };
 

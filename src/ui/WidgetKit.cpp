@@ -183,4 +183,10 @@ QMenu* popupMenu(QWidget* owner, const char* name, const QString& title, ToolTip
   return nameMenu(new QMenu(title, owner), name, tips);
 }
 
+FocusKeeper::FocusKeeper(const QWidget* window) : had_(window->window()->focusWidget()) {}
+
+FocusKeeper::~FocusKeeper() {
+  if (had_ && had_->isEnabled() && had_->isVisible()) had_->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace quarvel::ui
