@@ -11,6 +11,7 @@
 #include "build/emulator.h"
 #include "core/codepage.h"
 #include "core/files.h"
+#include "core/user_guide.h"
 #include "romlist/project.h"
 #include "ui/CartUsageBar.h"
 #include "ui/DirBrowser.h"
@@ -115,6 +116,12 @@ void FrmMain::buildMenus() {
   connect(options, &QAction::triggered, this, [this] { guarded([this] { onOptions(); }); });
   m_file->addSeparator();
   m_exit = action(m_file, "m_exit", QStringLiteral("&Exit"));
+  // The keys every desktop program answers, shown beside the entries.
+  m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  m_load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  m_saveas->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(m_load, &QAction::triggered, this, [this] { guarded([this] { onLoadProject(); }); });
   connect(m_save, &QAction::triggered, this, [this] { guarded([this] { onSaveProject(); }); });
   connect(m_exit, &QAction::triggered, this, [this] { close(); });
@@ -154,6 +161,18 @@ void FrmMain::buildMenus() {
   m_buildv8 = action(m_build, "m_buildv8", QStringLiteral("Build PocketNES ROM (v8)"));
   m_buildpogones = action(m_build, "m_buildpogones", QStringLiteral("Build PogoNES Directory"));
   connect(m_buildv8, &QAction::triggered, this, [this] { Command6->click(); });
+  // Ctrl+B builds without opening the pop-up menu: the window holds the entry too.
+  m_buildv8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  addAction(m_buildv8);
+
+  // Help: the guide, and About once more where users look for it.
+  m_help = submenu(menuBar(), "m_help", QStringLiteral("&Help"), ToolTips::Shown);
+  m_userguide = action(m_help, "m_userguide", QStringLiteral("&User Guide"));
+  m_userguide->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(m_userguide, &QAction::triggered, this,
+          [this] { guarded([this] { openUserGuide(s_, ui_); }); });
+  QAction* about = action(m_help, "m_helpabout", QStringLiteral("&About..."));
+  connect(about, &QAction::triggered, m_about, &QAction::trigger);
   connectTools();
 }
 
@@ -185,6 +204,8 @@ void FrmMain::buildBrowser(QWidget* c) {
   Command4 = button(c, "Command4", QStringLiteral("Down"), {75, 277, 69, 23});
   Command6 = button(c, "Command6", QStringLiteral("Build"), {4, 252, 45, 23});
   Command6->hide();
+  Command2->setToolTip(QStringLiteral("Show the folders to browse; again, the files"));
+  Command1->setToolTip(QStringLiteral("Add the selected files to the ROM list (+)"));
   connect(Command2, &QPushButton::clicked, this, [this] { onDirButton(); });
   connect(Command1, &QPushButton::clicked, this,
           [this] { guarded([this] { addBrowserSelection(); }); });
@@ -303,7 +324,9 @@ void FrmMain::buildFrames(QWidget* c) {
   tSplash = place<QLineEdit>(opts, "tSplash", {6, 33, 134, 16});
   tSplash->setEnabled(false);
   tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
+  bSplash->setToolTip(QStringLiteral("Choose a splash picture: a RAW file, or a picture to convert"));
   Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
+  Command22->setToolTip(QStringLiteral("Rename every title at once: case, numbers, GoodNES names"));
   connect(Command22, &QPushButton::clicked, this, [this] { onRenamingTools(); });
   connectSplash();
 
@@ -311,6 +334,7 @@ void FrmMain::buildFrames(QWidget* c) {
       frame(c, "framePocketNESROMFile", QStringLiteral("PocketNES ROM File"), {344, 242, 296, 34});
   fpnes = readOnlyEdit(rom, "fpnes", {6, 14, 260, 17});
   Command15 = button(rom, "Command15", QStringLiteral("..."), {268, 13, 22, 19});
+  Command15->setToolTip(QStringLiteral("Choose the PocketNES emulator image"));
   pStatus = place<QProgressBar>(rom, "pStatus", {6, 14, 260, 17});
   pStatus->setTextVisible(false);
   pStatus->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
@@ -322,6 +346,8 @@ void FrmMain::buildFrames(QWidget* c) {
   // The command buttons of the lower right share one holder.
   auto* holder = place<QWidget>(c, "CmdHolder1", {344, 279, 296, 22});
   Command7 = button(holder, "Command7", QStringLiteral("Build"), {0, 0, 96, 22});
+  Command7->setToolTip(
+      QStringLiteral("Build the compilation image (Ctrl+B) or a PogoNES directory"));
   Command18 = button(holder, "Command18", QStringLiteral("Options"), {100, 0, 96, 22});
   connect(Command18, &QPushButton::clicked, this, [this] { guarded([this] { onOptions(); }); });
   Command16 = button(holder, "Command16", QStringLiteral("Exit"), {200, 0, 96, 22});

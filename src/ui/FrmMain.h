@@ -184,6 +184,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Menus.
   QMenu* m_file = nullptr;
   QMenu* m_tools = nullptr;
+  QMenu* m_help = nullptr;
+  QAction* m_userguide = nullptr;
   QMenu* m_list1 = nullptr;
   QMenu* m_renaming = nullptr;
   QMenu* m_build = nullptr;
