@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "romlist/recent.h"
 
 namespace quarvel::romlist {
 namespace fs = std::filesystem;
@@ -175,6 +176,7 @@ bool openProject(Session& s, UserDialogs& ui, const fs::path& file) {
   // An opened list starts its own history: its changes count from here.
   s.history.clear();
   s.history.markSaved(s.roms, file);
+  noteRecentProject(s.paths, file);
   return true;
 }
 
@@ -201,6 +203,7 @@ bool saveTo(Session& s, UserDialogs& ui, const fs::path& file) {
     return false;
   }
   s.history.markSaved(s.roms, file);
+  noteRecentProject(s.paths, file);
   return true;
 }
 

@@ -86,6 +86,9 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   buildTabs(c);
   buildFrames(c);
 
+  // A project dropped anywhere on the window opens; ROMs are added.
+  setAcceptDrops(true);
+
   setFixedSize(644, 325);
   centreOnScreen(this);
 }
@@ -110,6 +113,9 @@ void FrmMain::buildMenus() {
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
   m_saveas = action(m_file, "m_saveas", QStringLiteral("Save Project &As..."));
   connect(m_saveas, &QAction::triggered, this, [this] { guarded([this] { onSaveProjectAs(); }); });
+  m_recent = submenu(m_file, "m_recent", QStringLiteral("Recent &Projects"), ToolTips::Shown);
+  connect(m_file, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+  fillRecentMenu();
   m_file->addSeparator();
   m_about = action(m_file, "m_about", QStringLiteral("&About..."));
   QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));
@@ -221,7 +227,11 @@ void FrmMain::buildList(QWidget* c) {
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   List1->setAcceptDrops(true);
   List1->viewport()->setAcceptDrops(true);
-  List1->setDragDropMode(QAbstractItemView::DropOnly);
+  // Files come in from the desktop, and a row can be dragged to another place.
+  List1->setDragEnabled(true);
+  List1->setDragDropMode(QAbstractItemView::DragDrop);
+  List1->setDefaultDropAction(Qt::MoveAction);
+  List1->setDropIndicatorShown(true);
   List1->installEventFilter(this);
   List1->viewport()->installEventFilter(this);
   connect(List1, &QListWidget::currentRowChanged, this,

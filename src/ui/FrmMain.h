@@ -74,6 +74,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   friend class BusyGuard;
@@ -113,6 +116,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void fillFileList();
   void addBrowserSelection();
   void dropFiles(const QList<QUrl>& urls);
+  // A row of List1 dragged to the place under `pos` (in the viewport).
+  void dropRow(QPoint pos);
 
   // The "Hacks" page: the game list, the codes tree and its ticks (FrmMainCodes.cpp).
   void buildHacksPage(QWidget* page);
@@ -144,6 +149,11 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onLoadProject();
   void onSaveProject();
   void onSaveProjectAs();
+  // File, "Recent Projects": refilled whenever the File menu opens.
+  void fillRecentMenu();
+  void onRecentProject(const std::filesystem::path& project);
+  // After the project was replaced: the list and the totals drawn anew.
+  void showOpenedProject();
   // Splash picture: the check box, the picker with its converter, and the
   // RAW viewer of the Tools menu (FrmMainSplash.cpp).
   void connectSplash();
@@ -184,6 +194,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Menus.
   QMenu* m_file = nullptr;
   QMenu* m_tools = nullptr;
+  QMenu* m_recent = nullptr;
   QMenu* m_help = nullptr;
   QAction* m_userguide = nullptr;
   QMenu* m_list1 = nullptr;

@@ -2,6 +2,7 @@
 // box, and the busy state that guards the list while long work runs.
 #include "build/build.h"
 #include "romlist/project.h"
+#include "romlist/recent.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmPreview.h"
 #include "ui/ProgressRelay.h"
@@ -31,19 +32,50 @@ void FrmMain::loadCommandLineProject(const std::string& path) {
   }
 }
 
-void FrmMain::onNewProject() {
-  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
-  romlist::newProject(s_);
+void FrmMain::showOpenedProject() {
   RefreshList();
   calcstats();
 }
 
+void FrmMain::onNewProject() {
+  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
+  romlist::newProject(s_);
+  showOpenedProject();
+}
+
 void FrmMain::onLoadProject() {
   if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
-  if (romlist::loadProjectCommand(s_, ui_)) {
-    RefreshList();
-    calcstats();
+  if (romlist::loadProjectCommand(s_, ui_)) showOpenedProject();
+}
+
+void FrmMain::fillRecentMenu() {
+  m_recent->clear();
+  const auto projects = romlist::recentProjects(s_.paths);
+  int n = 0;
+  for (const auto& p : projects) {
+    ++n;
+    // Long paths lose their middle; the tip shows them whole. "&" would underline.
+    const QString path = fromPath(p);
+    const QString shown = m_recent->fontMetrics().elidedText(path, Qt::ElideMiddle, 420);
+    QAction* a = m_recent->addAction(QStringLiteral("&%1 %2").arg(n).arg(
+        QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    a->setObjectName(QStringLiteral("m_recent%1").arg(n));
+    a->setToolTip(path);
+    connect(a, &QAction::triggered, this, [this, p] { guarded([&] { onRecentProject(p); }); });
   }
+  if (!projects.empty()) m_recent->addSeparator();
+  QAction* clear = m_recent->addAction(QStringLiteral("&Clear Menu"));
+  clear->setObjectName(QStringLiteral("m_recentclear"));
+  clear->setEnabled(!projects.empty());
+  connect(clear, &QAction::triggered, this, [this] {
+    guarded([this] { romlist::clearRecentProjects(s_.paths); });
+  });
+  m_recent->setEnabled(!busy());
+}
+
+void FrmMain::onRecentProject(const std::filesystem::path& project) {
+  if (busy()) return;
+  if (romlist::openRecentProject(s_, ui_, project)) showOpenedProject();
 }
 
 void FrmMain::onSaveProject() { romlist::saveCurrentProject(s_, ui_); }

@@ -13,6 +13,11 @@
 namespace quarvel::ui {
 namespace {
 
+// A drag of List1's own rows, not files from the desktop.
+bool isRowDrag(const QMimeData* m) {
+  return !m->hasUrls() && m->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+}
+
 // A row shows the whole stored title, padding included.
 QString rowText(const RomEntry& e) { return qs(cp1252ToUtf8(e.Title.str())); }
 
@@ -158,6 +163,45 @@ void FrmMain::moveCurrent(int by) {
   List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
 }
 
+void FrmMain::dropRow(QPoint pos) {
+  const int from = currentRow();
+  const int n = s_.roms.count();
+  if (from < 0) return;
+  // Dropped on a row's upper half the entry goes before it, on its lower half after it.
+  const QModelIndex at = List1->indexAt(pos);
+  int before = n;
+  if (at.isValid()) {
+    const QRect r = List1->visualRect(at);
+    before = at.row() + (pos.y() >= r.center().y() ? 1 : 0);
+  }
+  const int to = before > from ? before - 1 : before;
+  std::optional<int> moved;
+  {
+    const ListEdit edit(s_.history, s_.roms, "Move");
+    moved = romlist::moveRow(s_.roms, from, to);
+  }
+  RefreshList();
+  if (moved) List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls() && !busy()) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  }
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void FrmMain::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls() || busy()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  const QList<QUrl> urls = event->mimeData()->urls();
+  QMetaObject::invokeMethod(
+      this, [this, urls] { guarded([&] { dropFiles(urls); }); }, Qt::QueuedConnection);
+}
+
 void FrmMain::deleteSelected() {
   std::vector<int> rows;
   for (const QModelIndex& i : List1->selectionModel()->selectedRows()) rows.push_back(i.row());
@@ -195,7 +239,12 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* d = static_cast<QDropEvent*>(event);
-        if (d->mimeData()->hasUrls() && !busy()) {
+        if (busy()) {
+          d->ignore();
+          return true;
+        }
+        if (isRowDrag(d->mimeData())) return false;  // the list draws where the row would go
+        if (d->mimeData()->hasUrls()) {
           d->setDropAction(Qt::CopyAction);
           d->accept();
         } else {
@@ -205,7 +254,18 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(event);
-        if (!d->mimeData()->hasUrls() || busy()) return true;
+        if (busy()) return true;
+        if (isRowDrag(d->mimeData())) {
+          // The list's own move would take the row out of step with the buffer:
+          // the buffer moves, and the list is drawn from it once the drag is over.
+          d->setDropAction(Qt::CopyAction);
+          d->accept();
+          const QPoint pos = d->position().toPoint();
+          QMetaObject::invokeMethod(
+              this, [this, pos] { guarded([&] { dropRow(pos); }); }, Qt::QueuedConnection);
+          return true;
+        }
+        if (!d->mimeData()->hasUrls()) return true;
         d->setDropAction(Qt::CopyAction);
         d->accept();
         // Let the file manager finish its side of the drag before the adding starts.
