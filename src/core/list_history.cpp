@@ -28,11 +28,15 @@ void ListHistory::commit(const RomBuffer& after) {
   if (step.state == after) return;
   redo_.clear();
   // Still typing into the same box: the earlier step already holds the state to go back to.
-  if (mergeOpen_ && !pendingKey_.empty() && pendingKey_ == lastKey_ && !undo_.empty()) return;
+  if (mergeOpen_ && !pendingKey_.empty() && pendingKey_ == lastKey_ && !undo_.empty()) {
+    changed();
+    return;
+  }
   undo_.push_back(std::move(step));
   if (undo_.size() > kDepth) undo_.pop_front();
   lastKey_ = pendingKey_;
   mergeOpen_ = !lastKey_.empty();
+  changed();
 }
 
 bool ListHistory::undo(RomBuffer& roms) {
@@ -42,6 +46,7 @@ bool ListHistory::undo(RomBuffer& roms) {
   std::swap(step.state, roms);
   redo_.push_back(std::move(step));
   mergeOpen_ = false;
+  changed();
   return true;
 }
 
@@ -52,6 +57,7 @@ bool ListHistory::redo(RomBuffer& roms) {
   std::swap(step.state, roms);
   undo_.push_back(std::move(step));
   mergeOpen_ = false;
+  changed();
   return true;
 }
 
@@ -61,6 +67,7 @@ void ListHistory::clear() {
   pending_.reset();
   depth_ = 0;
   mergeOpen_ = false;
+  changed();
 }
 
 void ListHistory::markSaved(const RomBuffer& roms, const std::filesystem::path& file) {

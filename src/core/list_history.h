@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class ListHistory {
   bool redo(RomBuffer& roms);
   // Forgets every step, as a list opened from a project starts.
   void clear();
+  // Called whenever what Undo or Redo would do has changed (the Edit menu follows).
+  void setListener(std::function<void()> f) { listener_ = std::move(f); }
 
   // The list was loaded from or saved to `file` (empty: a new list): from now
   // on changes are counted against it, and it names the project.
@@ -62,6 +65,10 @@ class ListHistory {
   bool mergeOpen_ = false;
   std::vector<RomEntry> saved_;
   std::filesystem::path file_;
+  std::function<void()> listener_;
+  void changed() const {
+    if (listener_) listener_();
+  }
 };
 
 // Records one change of the buffer for the duration of a scope: the state

@@ -93,7 +93,7 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   centreOnScreen(this);
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain() { s_.history.setListener({}); }
 
 void FrmMain::notYetAvailable(QWidget* w) {
   w->setEnabled(false);
@@ -131,6 +131,8 @@ void FrmMain::buildMenus() {
   connect(m_load, &QAction::triggered, this, [this] { guarded([this] { onLoadProject(); }); });
   connect(m_save, &QAction::triggered, this, [this] { guarded([this] { onSaveProject(); }); });
   connect(m_exit, &QAction::triggered, this, [this] { close(); });
+
+  buildEditMenu();
 
   m_tools = submenu(menuBar(), "m_tools", QStringLiteral("&Tools"), ToolTips::Shown);
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));

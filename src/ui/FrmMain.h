@@ -134,7 +134,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // script editor and the script's replay.
   void buildRenamingMenu();
   void onRenamingTools();
-  void renameAll(renaming::Command c);
+  // `name` names the step in the Edit menu.
+  void renameAll(renaming::Command c, const char* name);
   void runRenamingScript();
   void editRenamingScript();
 
@@ -173,6 +174,11 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // "&Preview Image...": an image chosen in a file dialog, in the preview window.
   void onPreviewImage();
 
+  // The Edit menu: Undo and Redo over the ROM list.
+  void buildEditMenu();
+  void updateUndoActions();
+  void undoRedo(bool redo);
+
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.
   void guarded(const std::function<void()>& f);
@@ -196,6 +202,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QMenu* m_tools = nullptr;
   QMenu* m_recent = nullptr;
   QMenu* m_help = nullptr;
+  QMenu* m_edit = nullptr;
+  QAction* m_undo = nullptr;
+  QAction* m_redo = nullptr;
   QAction* m_userguide = nullptr;
   QMenu* m_list1 = nullptr;
   QMenu* m_renaming = nullptr;

@@ -109,6 +109,8 @@ void FrmMain::dropFiles(const QList<QUrl>& urls) {
 void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach) {
   if (busy() || files.empty()) return;
   const BusyGuard busy(*this);
+  // The whole batch is one step: Undo takes back what it added.
+  const ListEdit edit(s_.history, s_.roms, "Add");
   romlist::AddBatch batch(s_, ui_);
   for (const auto& file : files) {
     const auto slot = batch.add(file);

@@ -1,5 +1,7 @@
 // The main window's commands beyond the list: projects, the build, the splash
 // box, and the busy state that guards the list while long work runs.
+#include <QSignalBlocker>
+
 #include "build/build.h"
 #include "romlist/project.h"
 #include "romlist/recent.h"
@@ -46,6 +48,40 @@ void FrmMain::onNewProject() {
 void FrmMain::onLoadProject() {
   if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
   if (romlist::loadProjectCommand(s_, ui_)) showOpenedProject();
+}
+
+void FrmMain::buildEditMenu() {
+  m_edit = submenu(menuBar(), "m_edit", QStringLiteral("&Edit"), ToolTips::Shown);
+  m_undo = action(m_edit, "m_undo", QStringLiteral("&Undo"));
+  m_redo = action(m_edit, "m_redo", QStringLiteral("&Redo"));
+  m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  connect(m_undo, &QAction::triggered, this, [this] { guarded([this] { undoRedo(false); }); });
+  connect(m_redo, &QAction::triggered, this, [this] { guarded([this] { undoRedo(true); }); });
+  s_.history.setListener([this] { updateUndoActions(); });
+  updateUndoActions();
+}
+
+void FrmMain::updateUndoActions() {
+  const ListHistory& h = s_.history;
+  m_undo->setText(h.canUndo() ? QStringLiteral("&Undo ") + qs(h.undoName()) : QStringLiteral("&Undo"));
+  m_redo->setText(h.canRedo() ? QStringLiteral("&Redo ") + qs(h.redoName()) : QStringLiteral("&Redo"));
+  m_undo->setEnabled(h.canUndo());
+  m_redo->setEnabled(h.canRedo());
+}
+
+void FrmMain::undoRedo(bool redo) {
+  if (busy()) return;
+  const bool done = redo ? s_.history.redo(s_.roms) : s_.history.undo(s_.roms);
+  if (!done) return;
+  // The row that was current stays current while it is there.
+  const int n = s_.roms.count();
+  if (List1->currentRow() >= n) {
+    const QSignalBlocker quiet(List1);
+    List1->setCurrentRow(n - 1);
+  }
+  RefreshList();
+  calcstats();
 }
 
 void FrmMain::fillRecentMenu() {

@@ -68,6 +68,8 @@ void FrmMain::calcstats() {
 }
 
 void FrmMain::onListClick() {
+  // Typing into another row's boxes is another step, even for the same row later.
+  s_.history.breakMerge();
   const int row = currentRow();
   if (row < 0) return;
   const romlist::PanelFacts p = romlist::panelFacts(s_, row);
@@ -108,12 +110,15 @@ void FrmMain::onTitleChanged(const QString& text) {
   const int row = currentRow();
   if (panelLoading_ || row < 0) return;
   // Stored at once; the list row shows it after Enter.
+  // The keys typed into one row's title are one step.
+  const ListEdit edit(s_.history, s_.roms, "Title Edit", "title " + std::to_string(row));
   romlist::setTitleFromUtf8(s_.roms[row], text.toStdString());
 }
 
 void FrmMain::onFollowChanged(const QString& text) {
   const int row = currentRow();
   if (panelLoading_ || row < 0) return;
+  const ListEdit edit(s_.history, s_.roms, "Follow Edit", "follow " + std::to_string(row));
   romlist::setFollowFromText(s_.roms[row], text.toStdString());
 }
 
@@ -126,6 +131,7 @@ void FrmMain::ResetBits() {
   b.cflag2 = cflag2->isChecked();
   b.cflag5 = cflag5->isChecked();
   b.cflag5b = cflag5b->isChecked();
+  const ListEdit edit(s_.history, s_.roms, "Flag Edit");
   s_.roms[row].Flags = romlist::ResetBits(b);
 }
 
@@ -152,12 +158,17 @@ void FrmMain::onSaveClick() {
   if (panelLoading_) return;
   cSaveSlot->setEnabled(cSave->isChecked());
   const int row = currentRow();
+  const ListEdit edit(s_.history, s_.roms, "Save Slot Edit");
   if (!cSave->isChecked() && row >= 0) s_.roms[row].SaveSlot = 0;
 }
 
 void FrmMain::moveCurrent(int by) {
   const int row = currentRow();
-  const auto moved = by < 0 ? romlist::moveUp(s_.roms, row) : romlist::moveDown(s_.roms, row);
+  std::optional<int> moved;
+  {
+    const ListEdit edit(s_.history, s_.roms, "Move");
+    moved = by < 0 ? romlist::moveUp(s_.roms, row) : romlist::moveDown(s_.roms, row);
+  }
   if (!moved) return;
   RefreshList();
   List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
@@ -206,7 +217,10 @@ void FrmMain::deleteSelected() {
   std::vector<int> rows;
   for (const QModelIndex& i : List1->selectionModel()->selectedRows()) rows.push_back(i.row());
   if (rows.empty()) return;
-  romlist::deleteRows(s_.roms, rows);
+  {
+    const ListEdit edit(s_.history, s_.roms, "Delete");
+    romlist::deleteRows(s_.roms, rows);
+  }
   RefreshList();
   calcstats();
 }

@@ -191,8 +191,8 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
   // The menu bar holds File and Tools only; the three pop-up menus stay out of it.
   QStringList bar;
   for (QAction* a : window->menuBar()->actions()) bar << a->text();
-  EXPECT_EQ(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Tools"),
-                              QStringLiteral("&Help")}));
+  EXPECT_EQ(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                              QStringLiteral("&Tools"), QStringLiteral("&Help")}));
   const struct {
     const char* name;
     const char* text;
