@@ -29,6 +29,7 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   setWindowTitle(QStringLiteral("Select Directory"));
   setModal(true);
   useCompactFont(this);
+  showFocusOnViews(this);
 
   tree_ = new FolderTree(this, "Dir1");
   tree_->setGeometry(8, 8, 264, 232);

@@ -35,7 +35,11 @@ W* captioned(QWidget* parent, const char* captionName, const QString& caption, c
   control.moveLeft(control.x() + l->width() + 3);
   // A wide caption font must not push the value over the frame's border.
   control.setRight(std::min(control.right(), parent->contentsRect().right()));
-  return place<W>(parent, name, control);
+  W* w = place<W>(parent, name, control);
+  // The caption names its field for the keyboard and for screen readers.
+  if constexpr (!std::is_same_v<W, QLabel>) l->setBuddy(w);
+  w->setAccessibleName(caption.chopped(caption.endsWith(QLatin1Char(':')) ? 1 : 0));
+  return w;
 }
 
 // The follow box takes decimal digits only; anything else typed or pasted is dropped.
@@ -86,6 +90,7 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   buildTabs(c);
   buildFrames(c);
 
+  showFocusOnViews(this);
   // A project dropped anywhere on the window opens; ROMs are added.
   setAcceptDrops(true);
 
@@ -189,6 +194,7 @@ void FrmMain::buildBrowser(QWidget* c) {
   File1 = place<QListWidget>(c, "File1", {4, 18, 140, 230});
   File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   File1->installEventFilter(this);
+  Label1->setBuddy(File1);
   connect(File1, &QListWidget::itemDoubleClicked, this, [this] {
     if (File1->currentRow() >= 0) guarded([this] { addBrowserSelection(); });
   });
@@ -235,6 +241,7 @@ void FrmMain::buildList(QWidget* c) {
   List1->setDefaultDropAction(Qt::MoveAction);
   List1->setDropIndicatorShown(true);
   List1->installEventFilter(this);
+  Label2->setBuddy(List1);
   List1->viewport()->installEventFilter(this);
   connect(List1, &QListWidget::currentRowChanged, this,
           [this] { guarded([this] { onListClick(); }); });
@@ -250,6 +257,7 @@ void FrmMain::buildTabs(QWidget* c) {
   SSTab1->addTab(p, QStringLiteral("ROM Options Editor"));
   Text1 = place<QLineEdit>(p, "Text1", {4, 3, 284, 20});
   Text1->setMaxLength(32);
+  Text1->setAccessibleName(QStringLiteral("Title"));
   Text1->setToolTip(QStringLiteral("Title in the menu of the compilation"));
   cflag0 = checkBox(p, "cflag0", QStringLiteral("Enable PPU speed sack"), {4, 26, 200, 16});
   cflag1 = checkBox(p, "cflag1", QStringLiteral("Disable CPU speed hack"), {4, 42, 200, 16});

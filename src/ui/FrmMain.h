@@ -105,6 +105,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void moveCurrent(int by);
   void deleteSelected();
   void selectAll();
+  // m_list1 under the current row, as the Menu key and Shift+F10 open it.
+  void popupListMenuAtCurrentRow();
   void appendRow(int slot);
   void setRomCount();
 

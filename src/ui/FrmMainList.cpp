@@ -1,4 +1,5 @@
 // The ROM list of the main window and the per-ROM panel beside it.
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
@@ -227,7 +228,27 @@ void FrmMain::deleteSelected() {
 
 void FrmMain::selectAll() { List1->selectAll(); }
 
+void FrmMain::popupListMenuAtCurrentRow() {
+  const int row = currentRow();
+  if (row < 0 || busy()) return;
+  const QRect r = List1->visualRect(List1->model()->index(row, 0));
+  m_list1->popup(List1->viewport()->mapToGlobal(r.bottomLeft()));
+}
+
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The Menu key and Shift+F10 open the pop-up menu under the current row.
+  if (watched == List1 && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    popupListMenuAtCurrentRow();
+    return true;
+  }
+  if (watched == List1 && event->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier) {
+      popupListMenuAtCurrentRow();
+      return true;
+    }
+  }
   if (watched == List1 && event->type() == QEvent::KeyRelease && !busy()) {
     const auto* k = static_cast<QKeyEvent*>(event);
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -59,6 +59,7 @@ FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& ru
   setWindowTitle(QStringLiteral("Options"));
   setModal(true);
   useCompactFont(this);
+  showFocusOnViews(this);
   buildControls();
   setFixedSize(sizeHint().expandedTo(QSize(479, 334)));
   load();

@@ -17,6 +17,7 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   useOwnerIcon(this, owner);
   // The layout is the designed one at a compact font, as the main window's.
   useCompactFont(this, font());
+  closeOnEscape(this);
 
   pRaw = place<QLabel>(this, "pRaw", {8, 8, splash::kWidth, splash::kHeight});
   pRaw->setStyleSheet(QStringLiteral("background: black;"));

@@ -14,6 +14,7 @@ FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidge
   setObjectName("FrmRScript");
   setWindowTitle(QStringLiteral("Renaming Script Editor"));
   useOwnerIconAndFont(this, parent);
+  showFocusOnViews(this);
 
   auto* commands =
       frame(this, "frameCommandList", QStringLiteral("Command List"), {6, 4, 160, 190});

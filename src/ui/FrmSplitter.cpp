@@ -23,6 +23,8 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
   useCompactFont(this);
+  closeOnEscape(this);
+  showFocusOnViews(this);
 
   // A deep path loses its middle rather than running off the window's edge.
   lblfile = elidedLabel(this, "lblfile", QString(), {8, 8, 344, 16}, Qt::ElideMiddle);
