@@ -28,6 +28,12 @@ class UserDialogs {
   virtual void message(const std::string& text) = 0;
   // A Yes/No question; true for Yes.
   virtual bool ask(const std::string& text) = 0;
+  // A Yes/No/Cancel question, as "Save changes to ...?" asks it. By default a
+  // Yes/No question, which never answers Cancel.
+  enum class Choice { Yes, No, Cancel };
+  virtual Choice askYesNoCancel(const std::string& text) {
+    return ask(text) ? Choice::Yes : Choice::No;
+  }
   // An input box; nothing when cancelled.
   virtual std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                            const std::string& initial = {}) = 0;
@@ -65,6 +71,12 @@ class UserDialogs {
   };
   virtual std::optional<int> enterValue(const ValuePrompt& prompt);
 
+  // The window whose action raises the dialogs that follow, as the front end
+  // knows its windows (a handle the domain never looks into); null for none.
+  // Front ends without windows ignore it.
+  virtual void setOwner(const void* /*window*/) {}
+  virtual const void* owner() const { return nullptr; }
+
   // Lets pending window events run, so progress is drawn during long work.
   virtual void pump() {}
   // Progress of long work: done of total items, with a short text.
@@ -75,6 +87,97 @@ class UserDialogs {
   // where nobody can stop it answer true. workDone() ends what working() showed.
   virtual bool working(const std::string& /*what*/, unsigned long long /*done*/) { return true; }
   virtual void workDone() {}
+};
+
+// Passes every dialog on to another UserDialogs; a base for dialogs that add
+// something of their own to some of the calls.
+class ForwardingDialogs : public UserDialogs {
+ public:
+  explicit ForwardingDialogs(UserDialogs& inner) : inner_(inner) {}
+
+  void message(const std::string& text) override { inner_.message(text); }
+  bool ask(const std::string& text) override { return inner_.ask(text); }
+  Choice askYesNoCancel(const std::string& text) override { return inner_.askYesNoCancel(text); }
+  std::optional<std::string> input(const std::string& title, const std::string& prompt,
+                                   const std::string& initial = {}) override {
+    return inner_.input(title, prompt, initial);
+  }
+  std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& r) override {
+    return inner_.chooseFile(r);
+  }
+  std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
+                                                       const std::filesystem::path& initialDir,
+                                                       const std::string& tag) override {
+    return inner_.chooseDirectory(title, initialDir, tag);
+  }
+  std::optional<ReplaceTexts> replaceTexts() override { return inner_.replaceTexts(); }
+  std::optional<int> enterValue(const ValuePrompt& p) override { return inner_.enterValue(p); }
+  void setOwner(const void* window) override { inner_.setOwner(window); }
+  const void* owner() const override { return inner_.owner(); }
+  void pump() override { inner_.pump(); }
+  void progress(int done, int total, const std::string& what) override {
+    inner_.progress(done, total, what);
+  }
+
+ protected:
+  UserDialogs& inner_;
+};
+
+// The dialogs of one window: each of them is raised with that window as its
+// owner, and the owner before it is back afterwards. A window's dialogs handed
+// on to another window's (a relay between them) take that window as owner.
+class OwnedDialogs final : public ForwardingDialogs {
+ public:
+  OwnedDialogs(UserDialogs& inner, const void* window) : ForwardingDialogs(inner), window_(window) {}
+
+ private:
+  template <typename F>
+  auto owned(F&& f) {
+    struct Restore {
+      UserDialogs& d;
+      const void* before;
+      ~Restore() { d.setOwner(before); }
+    } restore{inner_, inner_.owner()};
+    inner_.setOwner(handedOn_ ? handedOn_ : window_);
+    return f();
+  }
+
+ public:
+
+  void message(const std::string& text) override {
+    owned([&] { inner_.message(text); });
+  }
+  bool ask(const std::string& text) override {
+    return owned([&] { return inner_.ask(text); });
+  }
+  Choice askYesNoCancel(const std::string& text) override {
+    return owned([&] { return inner_.askYesNoCancel(text); });
+  }
+  std::optional<std::string> input(const std::string& title, const std::string& prompt,
+                                   const std::string& initial = {}) override {
+    return owned([&] { return inner_.input(title, prompt, initial); });
+  }
+  std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& r) override {
+    return owned([&] { return inner_.chooseFile(r); });
+  }
+  std::optional<std::filesystem::path> chooseDirectory(const std::string& title,
+                                                       const std::filesystem::path& initialDir,
+                                                       const std::string& tag) override {
+    return owned([&] { return inner_.chooseDirectory(title, initialDir, tag); });
+  }
+  std::optional<ReplaceTexts> replaceTexts() override {
+    return owned([&] { return inner_.replaceTexts(); });
+  }
+  std::optional<int> enterValue(const ValuePrompt& p) override {
+    return owned([&] { return inner_.enterValue(p); });
+  }
+  // Set by a window whose dialogs pass through these: that window owns them meanwhile.
+  void setOwner(const void* window) override { handedOn_ = window; }
+  const void* owner() const override { return handedOn_; }
+
+ private:
+  const void* window_;
+  const void* handedOn_ = nullptr;
 };
 
 }  // namespace quarvel

@@ -16,6 +16,9 @@ class ProgramStarter {
   // process. False when the system refused; the program is not watched after.
   virtual bool start(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments) = 0;
+  // Opens a document with the desktop's own handler for its type (a text
+  // file in the user's editor). False when there is none or it refused.
+  virtual bool openDocument(const std::filesystem::path& /*file*/) { return false; }
 };
 
 }  // namespace quarvel

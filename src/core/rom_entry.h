@@ -80,6 +80,8 @@ class RomBuffer {
   // as a project load starts.
   void reset();
 
+  bool operator==(const RomBuffer&) const = default;
+
  private:
   std::vector<RomEntry> slots_;
 };

@@ -11,6 +11,7 @@
 #include "core/crc_cache.h"
 #include "core/file_lengths.h"
 #include "core/ini.h"
+#include "core/list_history.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/program_starter.h"
@@ -36,10 +37,14 @@ inline const std::string kBadNameChars = "\\/:*?\"<>|";
 
 struct Session {
   explicit Session(Paths p = Paths::fromEnvironment(), int buffSize = kDefaultBuffSize)
-      : paths(std::move(p)), roms(buffSize), crcCache(paths.crcCache()) {}
+      : paths(std::move(p)), roms(buffSize), crcCache(paths.crcCache()) {
+    history.markSaved(roms, {});
+  }
 
   Paths paths;
   RomBuffer roms;
+  // Undo and Redo over the ROM list, and what it held when last loaded or saved.
+  ListHistory history;
   BigList bigList;
   CrcTable crcTable;
   // "crc32cache.ini" in memory; AddROMs reads and adds lines, flushCrcCache writes them.

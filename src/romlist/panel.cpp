@@ -97,6 +97,15 @@ std::optional<int> moveDown(RomBuffer& roms, int current) {
   return current + 1;
 }
 
+std::optional<int> moveRow(RomBuffer& roms, int from, int to) {
+  const int n = roms.count();
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return std::nullopt;
+  // One neighbour at a time, as Up and Down would take it there.
+  for (int i = from; i < to; ++i) roms.swap(i, i + 1);
+  for (int i = from; i > to; --i) roms.swap(i, i - 1);
+  return to;
+}
+
 void deleteRows(RomBuffer& roms, std::vector<int> selected) {
   std::sort(selected.begin(), selected.end());
   selected.erase(std::unique(selected.begin(), selected.end()), selected.end());

@@ -64,6 +64,11 @@ bool setFollowFromText(RomEntry& e, std::string_view text);
 std::optional<int> moveUp(RomBuffer& roms, int current);
 std::optional<int> moveDown(RomBuffer& roms, int current);
 
+// A row dragged to another place: the entry at `from` goes to `to` and those
+// between move one place towards `from`. Its new index, or nothing when it
+// cannot move.
+std::optional<int> moveRow(RomBuffer& roms, int from, int to);
+
 // Deletes the selected rows (any order, repeats ignored), from the last to the
 // first; later entries move up and the freed slots are cleared.
 void deleteRows(RomBuffer& roms, std::vector<int> selected);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "romlist/recent.h"
 
 namespace quarvel::romlist {
 namespace fs = std::filesystem;
@@ -172,6 +173,10 @@ bool openProject(Session& s, UserDialogs& ui, const fs::path& file) {
     return false;
   }
   if (!r.message.empty()) ui.message(r.message);
+  // An opened list starts its own history: its changes count from here.
+  s.history.clear();
+  s.history.markSaved(s.roms, file);
+  noteRecentProject(s.paths, file);
   return true;
 }
 
@@ -188,6 +193,22 @@ FileDialogRequest projectDialog(const Session& s, FileDialogRequest::Kind kind) 
 
 }  // namespace
 
+namespace {
+
+bool saveTo(Session& s, UserDialogs& ui, const fs::path& file) {
+  try {
+    SaveProject(s, file);
+  } catch (const FileError& e) {
+    ui.message("The project could not be saved as '" + file.string() + "': " + e.reason());
+    return false;
+  }
+  s.history.markSaved(s.roms, file);
+  noteRecentProject(s.paths, file);
+  return true;
+}
+
+}  // namespace
+
 bool saveProjectCommand(Session& s, UserDialogs& ui) {
   const auto chosen = ui.chooseFile(projectDialog(s, FileDialogRequest::Save));
   if (!chosen || chosen->empty()) return false;
@@ -196,13 +217,38 @@ bool saveProjectCommand(Session& s, UserDialogs& ui) {
   if (targetExists(*chosen) && !ui.ask(overwriteQuestionFor(kOverwriteQuestion, *chosen)))
     return false;
   s.writeSetting("initdirs", "prj", folderWithSeparator(*chosen));
-  try {
-    SaveProject(s, *chosen);
-  } catch (const FileError& e) {
-    ui.message("The project could not be saved as '" + chosen->string() + "': " + e.reason());
-    return false;
+  return saveTo(s, ui, *chosen);
+}
+
+bool saveCurrentProject(Session& s, UserDialogs& ui) {
+  const fs::path& current = s.history.projectFile();
+  if (current.empty()) return saveProjectCommand(s, ui);
+  return saveTo(s, ui, current);
+}
+
+std::string projectDisplayName(const Session& s) {
+  const fs::path& current = s.history.projectFile();
+  return current.empty() ? kUntitledProject : current.filename().string();
+}
+
+bool keepOrDiscardChanges(Session& s, UserDialogs& ui) {
+  if (!s.history.changedSinceSaved(s.roms)) return true;
+  switch (ui.askYesNoCancel("Save changes to " + projectDisplayName(s) + "?")) {
+    case UserDialogs::Choice::Yes:
+      // A save that was cancelled or failed keeps the list, and the work goes on.
+      return saveCurrentProject(s, ui);
+    case UserDialogs::Choice::No:
+      return true;
+    case UserDialogs::Choice::Cancel:
+      break;
   }
-  return true;
+  return false;
+}
+
+void newProject(Session& s) {
+  s.roms.reset();
+  s.history.clear();
+  s.history.markSaved(s.roms, {});
 }
 
 bool loadProjectCommand(Session& s, UserDialogs& ui) {

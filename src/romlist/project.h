@@ -48,4 +48,21 @@ bool openProject(Session& s, UserDialogs& ui, const std::filesystem::path& file)
 bool saveProjectCommand(Session& s, UserDialogs& ui);
 bool loadProjectCommand(Session& s, UserDialogs& ui);
 
+// "Save": into the project the list was loaded from or last saved to, without
+// a dialog; a list that has none is saved as saveProjectCommand saves.
+bool saveCurrentProject(Session& s, UserDialogs& ui);
+
+inline const std::string kUntitledProject = "Untitled";
+// The project's file name, as a question names it; "Untitled" for a new list.
+std::string projectDisplayName(const Session& s);
+
+// Before the list is closed, replaced or thrown away: when it changed since it
+// was loaded or saved, asks "Save changes to <project>?". True when the work
+// may go on (nothing changed, No, or Yes and saved); false for Cancel and for
+// a save that was cancelled or failed.
+bool keepOrDiscardChanges(Session& s, UserDialogs& ui);
+
+// Starts an empty list that counts as saved and belongs to no project file.
+void newProject(Session& s);
+
 }  // namespace quarvel::romlist

@@ -24,11 +24,12 @@ std::filesystem::path& lastConfirmed() {
 
 DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
                const std::string& tag, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | kTitleOnly), ui_(dialogs), tag_(tag) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)), tag_(tag) {
   setObjectName("DlgDir");
   setWindowTitle(QStringLiteral("Select Directory"));
   setModal(true);
   useCompactFont(this);
+  showFocusOnViews(this);
 
   tree_ = new FolderTree(this, "Dir1");
   tree_->setGeometry(8, 8, 264, 232);

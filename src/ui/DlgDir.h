@@ -30,7 +30,7 @@ class DlgDir : public QDialog {
   void onNewDir();
   void onOkay();
 
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::string tag_;
   FolderTree* tree_ = nullptr;  // its tree is Dir1
   QPushButton* Command1 = nullptr;

@@ -9,7 +9,7 @@
 namespace quarvel::ui {
 
 DlgEnterVal::DlgEnterVal(const UserDialogs::ValuePrompt& p, UserDialogs& messages, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | kTitleOnly), messages_(messages), limit_(p.limit) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly), messages_(messages, static_cast<QWidget*>(this)), limit_(p.limit) {
   setObjectName("DlgEnterVal");
   setWindowTitle(qs(kValuePromptTitle));
   setModal(true);

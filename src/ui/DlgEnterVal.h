@@ -28,7 +28,7 @@ class DlgEnterVal : public QDialog {
  private:
   void onOkay();
 
-  UserDialogs& messages_;
+  OwnedDialogs messages_;  // its messages stand over this dialog
   int limit_;
   std::optional<int> answer_;
   QLabel* lblDesc = nullptr;

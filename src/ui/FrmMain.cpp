@@ -11,6 +11,8 @@
 #include "compilation/emulator.h"
 #include "core/codepage.h"
 #include "core/files.h"
+#include "core/user_guide.h"
+#include "romlist/project.h"
 #include "ui/CartUsageBar.h"
 #include "ui/DirBrowser.h"
 #include "ui/FrmLoading.h"
@@ -33,7 +35,11 @@ W* captioned(QWidget* parent, const char* captionName, const QString& caption, c
   control.moveLeft(control.x() + l->width() + 3);
   // A wide caption font must not push the value over the frame's border.
   control.setRight(std::min(control.right(), parent->contentsRect().right()));
-  return place<W>(parent, name, control);
+  W* w = place<W>(parent, name, control);
+  // The caption names its field for the keyboard and for screen readers.
+  if constexpr (!std::is_same_v<W, QLabel>) l->setBuddy(w);
+  w->setAccessibleName(caption.chopped(caption.endsWith(QLatin1Char(':')) ? 1 : 0));
+  return w;
 }
 
 // The follow box takes decimal digits only; anything else typed or pasted is dropped.
@@ -61,7 +67,7 @@ class DigitsValidator : public QValidator {
 }  // namespace
 
 FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
+    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
   setWindowIcon(programIcon());
@@ -84,11 +90,15 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   buildTabs(c);
   buildFrames(c);
 
+  showFocusOnViews(this);
+  // A project dropped anywhere on the window opens; ROMs are added.
+  setAcceptDrops(true);
+
   setFixedSize(644, 325);
   centreOnScreen(this);
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain() { s_.history.setListener({}); }
 
 void FrmMain::notYetAvailable(QWidget* w) {
   w->setEnabled(false);
@@ -102,17 +112,32 @@ void FrmMain::notYetAvailable(QAction* a) {
 
 void FrmMain::buildMenus() {
   m_file = submenu(menuBar(), "m_file", QStringLiteral("&File"), ToolTips::Shown);
+  m_new = action(m_file, "m_new", QStringLiteral("&New Project"));
+  connect(m_new, &QAction::triggered, this, [this] { guarded([this] { onNewProject(); }); });
   m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
   m_save = action(m_file, "m_save", QStringLiteral("&Save Project"));
+  m_saveas = action(m_file, "m_saveas", QStringLiteral("Save Project &As..."));
+  connect(m_saveas, &QAction::triggered, this, [this] { guarded([this] { onSaveProjectAs(); }); });
+  m_recent = submenu(m_file, "m_recent", QStringLiteral("Recent &Projects"), ToolTips::Shown);
+  connect(m_file, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+  fillRecentMenu();
   m_file->addSeparator();
   m_about = action(m_file, "m_about", QStringLiteral("&About..."));
   QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));
   connect(options, &QAction::triggered, this, [this] { guarded([this] { onOptions(); }); });
   m_file->addSeparator();
   m_exit = action(m_file, "m_exit", QStringLiteral("&Exit"));
-  connect(m_load, &QAction::triggered, this, [this] { onLoadProject(); });
-  connect(m_save, &QAction::triggered, this, [this] { onSaveProject(); });
+  // The keys every desktop program answers, shown beside the entries.
+  m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  m_load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  m_saveas->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  m_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(m_load, &QAction::triggered, this, [this] { guarded([this] { onLoadProject(); }); });
+  connect(m_save, &QAction::triggered, this, [this] { guarded([this] { onSaveProject(); }); });
   connect(m_exit, &QAction::triggered, this, [this] { close(); });
+
+  buildEditMenu();
 
   m_tools = submenu(menuBar(), "m_tools", QStringLiteral("&Tools"), ToolTips::Shown);
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
@@ -149,6 +174,18 @@ void FrmMain::buildMenus() {
   m_buildv8 = action(m_build, "m_buildv8", QStringLiteral("Build PocketNES ROM (v8)"));
   m_buildpogones = action(m_build, "m_buildpogones", QStringLiteral("Build PogoNES Directory"));
   connect(m_buildv8, &QAction::triggered, this, [this] { Command6->click(); });
+  // Ctrl+B builds without opening the pop-up menu: the window holds the entry too.
+  m_buildv8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  addAction(m_buildv8);
+
+  // Help: the guide, and About once more where users look for it.
+  m_help = submenu(menuBar(), "m_help", QStringLiteral("&Help"), ToolTips::Shown);
+  m_userguide = action(m_help, "m_userguide", QStringLiteral("&User Guide"));
+  m_userguide->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(m_userguide, &QAction::triggered, this,
+          [this] { guarded([this] { openUserGuide(s_, ui_); }); });
+  QAction* about = action(m_help, "m_helpabout", QStringLiteral("&About..."));
+  connect(about, &QAction::triggered, m_about, &QAction::trigger);
   connectTools();
 }
 
@@ -157,6 +194,7 @@ void FrmMain::buildBrowser(QWidget* c) {
   File1 = place<QListWidget>(c, "File1", {4, 18, 140, 230});
   File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   File1->installEventFilter(this);
+  Label1->setBuddy(File1);
   connect(File1, &QListWidget::itemDoubleClicked, this, [this] {
     if (File1->currentRow() >= 0) guarded([this] { addBrowserSelection(); });
   });
@@ -180,6 +218,8 @@ void FrmMain::buildBrowser(QWidget* c) {
   Command4 = button(c, "Command4", QStringLiteral("Down"), {75, 277, 69, 23});
   Command6 = button(c, "Command6", QStringLiteral("Build"), {4, 252, 45, 23});
   Command6->hide();
+  Command2->setToolTip(QStringLiteral("Show the folders to browse; again, the files"));
+  Command1->setToolTip(QStringLiteral("Add the selected files to the ROM list (+)"));
   connect(Command2, &QPushButton::clicked, this, [this] { onDirButton(); });
   connect(Command1, &QPushButton::clicked, this,
           [this] { guarded([this] { addBrowserSelection(); }); });
@@ -195,8 +235,13 @@ void FrmMain::buildList(QWidget* c) {
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   List1->setAcceptDrops(true);
   List1->viewport()->setAcceptDrops(true);
-  List1->setDragDropMode(QAbstractItemView::DropOnly);
+  // Files come in from the desktop, and a row can be dragged to another place.
+  List1->setDragEnabled(true);
+  List1->setDragDropMode(QAbstractItemView::DragDrop);
+  List1->setDefaultDropAction(Qt::MoveAction);
+  List1->setDropIndicatorShown(true);
   List1->installEventFilter(this);
+  Label2->setBuddy(List1);
   List1->viewport()->installEventFilter(this);
   connect(List1, &QListWidget::currentRowChanged, this,
           [this] { guarded([this] { onListClick(); }); });
@@ -212,6 +257,7 @@ void FrmMain::buildTabs(QWidget* c) {
   SSTab1->addTab(p, QStringLiteral("ROM Options Editor"));
   Text1 = place<QLineEdit>(p, "Text1", {4, 3, 284, 20});
   Text1->setMaxLength(32);
+  Text1->setAccessibleName(QStringLiteral("Title"));
   Text1->setToolTip(QStringLiteral("Title in the menu of the compilation"));
   cflag0 = checkBox(p, "cflag0", QStringLiteral("Enable PPU speed sack"), {4, 26, 200, 16});
   cflag1 = checkBox(p, "cflag1", QStringLiteral("Disable CPU speed hack"), {4, 42, 200, 16});
@@ -298,7 +344,9 @@ void FrmMain::buildFrames(QWidget* c) {
   tSplash = place<QLineEdit>(opts, "tSplash", {6, 33, 134, 16});
   tSplash->setEnabled(false);
   tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
+  bSplash->setToolTip(QStringLiteral("Choose a splash picture: a RAW file, or a picture to convert"));
   Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
+  Command22->setToolTip(QStringLiteral("Rename every title at once: case, numbers, GoodNES names"));
   connect(Command22, &QPushButton::clicked, this, [this] { onRenamingTools(); });
   connectSplash();
 
@@ -306,6 +354,7 @@ void FrmMain::buildFrames(QWidget* c) {
       frame(c, "framePocketNESROMFile", QStringLiteral("PocketNES ROM File"), {344, 242, 296, 34});
   fpnes = readOnlyEdit(rom, "fpnes", {6, 14, 260, 17});
   Command15 = button(rom, "Command15", QStringLiteral("..."), {268, 13, 22, 19});
+  Command15->setToolTip(QStringLiteral("Choose the PocketNES emulator image"));
   pStatus = place<QProgressBar>(rom, "pStatus", {6, 14, 260, 17});
   pStatus->setTextVisible(false);
   pStatus->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
@@ -317,6 +366,8 @@ void FrmMain::buildFrames(QWidget* c) {
   // The command buttons of the lower right share one holder.
   auto* holder = place<QWidget>(c, "CmdHolder1", {344, 279, 296, 22});
   Command7 = button(holder, "Command7", QStringLiteral("Build"), {0, 0, 96, 22});
+  Command7->setToolTip(
+      QStringLiteral("Build the compilation image (Ctrl+B) or a PogoNES directory"));
   Command18 = button(holder, "Command18", QStringLiteral("Options"), {100, 0, 96, 22});
   connect(Command18, &QPushButton::clicked, this, [this] { guarded([this] { onOptions(); }); });
   Command16 = button(holder, "Command16", QStringLiteral("Exit"), {200, 0, 96, 22});
@@ -383,7 +434,14 @@ void FrmMain::closeLoading() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  // Ending the program asks nothing and keeps nothing: every window goes.
+  // A changed list is not lost without a word; Cancel keeps the program running.
+  bool mayClose = false;
+  guarded([&] { mayClose = busy() ? false : romlist::keepOrDiscardChanges(s_, ui_); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  // Every window goes with the main window.
   event->accept();
   if (loading_) loading_->hide();
   QApplication::closeAllWindows();

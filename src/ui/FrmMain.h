@@ -74,6 +74,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   friend class BusyGuard;
@@ -102,6 +105,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void moveCurrent(int by);
   void deleteSelected();
   void selectAll();
+  // m_list1 under the current row, as the Menu key and Shift+F10 open it.
+  void popupListMenuAtCurrentRow();
   void appendRow(int slot);
   void setRomCount();
 
@@ -113,6 +118,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void fillFileList();
   void addBrowserSelection();
   void dropFiles(const QList<QUrl>& urls);
+  // A row of List1 dragged to the place under `pos` (in the viewport).
+  void dropRow(QPoint pos);
 
   // The "Hacks" page: the game list, the codes tree and its ticks (FrmMainCodes.cpp).
   void buildHacksPage(QWidget* page);
@@ -129,7 +136,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // script editor and the script's replay.
   void buildRenamingMenu();
   void onRenamingTools();
-  void renameAll(renaming::Command c);
+  // `name` names the step in the Edit menu.
+  void renameAll(renaming::Command c, const char* name);
   void runRenamingScript();
   void editRenamingScript();
 
@@ -140,8 +148,15 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onBuildButton();
   void onBuild();
   void showBuildProgress(int done, int total);
+  void onNewProject();
   void onLoadProject();
   void onSaveProject();
+  void onSaveProjectAs();
+  // File, "Recent Projects": refilled whenever the File menu opens.
+  void fillRecentMenu();
+  void onRecentProject(const std::filesystem::path& project);
+  // After the project was replaced: the list and the totals drawn anew.
+  void showOpenedProject();
   // Splash picture: the check box, the picker with its converter, and the
   // RAW viewer of the Tools menu (FrmMainSplash.cpp).
   void connectSplash();
@@ -161,12 +176,17 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // "&Preview Image...": an image chosen in a file dialog, in the preview window.
   void onPreviewImage();
 
+  // The Edit menu: Undo and Redo over the ROM list.
+  void buildEditMenu();
+  void updateUndoActions();
+  void undoRedo(bool redo);
+
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.
   void guarded(const std::function<void()>& f);
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::unique_ptr<FrmLoading> loading_;
 
   bool panelLoading_ = false;   // a selection is filling the panel; edits are not stored
@@ -182,11 +202,19 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   // Menus.
   QMenu* m_file = nullptr;
   QMenu* m_tools = nullptr;
+  QMenu* m_recent = nullptr;
+  QMenu* m_help = nullptr;
+  QMenu* m_edit = nullptr;
+  QAction* m_undo = nullptr;
+  QAction* m_redo = nullptr;
+  QAction* m_userguide = nullptr;
   QMenu* m_list1 = nullptr;
   QMenu* m_renaming = nullptr;
   QMenu* m_build = nullptr;
+  QAction* m_new = nullptr;
   QAction* m_load = nullptr;
   QAction* m_save = nullptr;
+  QAction* m_saveas = nullptr;
   QAction* m_exit = nullptr;
   QAction* m_selectedall = nullptr;
   QAction* m_delete = nullptr;
@@ -273,13 +301,14 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 // build lets window events run; nests.
 class BusyGuard {
  public:
-  explicit BusyGuard(FrmMain& w) : w_(w) { w_.setBusy(+1); }
-  ~BusyGuard() { w_.setBusy(-1); }
+  explicit BusyGuard(FrmMain& w) : w_(w), focus_(&w) { w_.setBusy(+1); }
+  ~BusyGuard() { w_.setBusy(-1); }  // then the focus goes back to where the work began
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
 
  private:
   FrmMain& w_;
+  FocusKeeper focus_;
 };
 
 }  // namespace quarvel::ui

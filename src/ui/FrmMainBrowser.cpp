@@ -1,9 +1,11 @@
 // The local-files browser of the main window and the commands that add its
-// files (and files dropped on the ROM list) to the ROM list.
+// files (and files dropped on the window) to the ROM list.
+#include <QFileInfo>
 #include <QUrl>
 
 #include "pogotools/file_list.h"
 #include "romlist/intake.h"
+#include "romlist/project.h"
 #include "ui/DirBrowser.h"
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
@@ -83,15 +85,32 @@ void FrmMain::addBrowserSelection() {
 }
 
 void FrmMain::dropFiles(const QList<QUrl>& urls) {
+  if (busy()) return;
   std::vector<std::filesystem::path> files;
-  for (const QUrl& url : urls)
-    if (url.isLocalFile()) files.push_back(toPath(url.toLocalFile()));
+  std::optional<std::filesystem::path> project;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const auto p = toPath(url.toLocalFile());
+    // A project opens, the first of them; it is no ROM to add.
+    if (QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("qvr"), Qt::CaseInsensitive) == 0) {
+      if (!project) project = p;
+    } else {
+      files.push_back(p);
+    }
+  }
+  if (project) {
+    if (!romlist::keepOrDiscardChanges(s_, ui_)) return;
+    if (!romlist::openProject(s_, ui_, *project)) return;
+    showOpenedProject();
+  }
   addFiles(files, false);
 }
 
 void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool statsAfterEach) {
   if (busy() || files.empty()) return;
   const BusyGuard busy(*this);
+  // The whole batch is one step: Undo takes back what it added.
+  const ListEdit edit(s_.history, s_.roms, "Add");
   romlist::AddBatch batch(s_, ui_);
   for (const auto& file : files) {
     const auto slot = batch.add(file);

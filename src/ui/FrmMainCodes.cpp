@@ -144,7 +144,12 @@ void FrmMain::onGameClick(bool byUser) {
   const int row = currentRow();
   if (k <= 0 || row < 0 || k >= int(s_.hackGames.size())) return;
   const HackGameEntry& game = s_.hackGames[size_t(k)];
-  s_.roms[row].HackGame = k;
+  {
+    // Only the user's pick is a step; a selection showing the game changes nothing.
+    std::optional<ListEdit> edit;
+    if (byUser) edit.emplace(s_.history, s_.roms, "Code Game");
+    s_.roms[row].HackGame = k;
+  }
   codesTree_ = codes::buildCodesTree(game.Lines, s_.roms[row].HackNodes);
   drawCodesTree();
   lblAvilCodes->setText(QStringLiteral("Avilable codes: ") +
@@ -186,6 +191,7 @@ void FrmMain::onNodeCheck(QTreeWidgetItem* item) {
 
 void FrmMain::setgg(int slot) {
   if (slot < 0) return;
+  const ListEdit edit(s_.history, s_.roms, "Code Tick");
   codes::setgg(s_.roms[slot], gg1->currentRow(), codesTree_);
 }
 

@@ -1,7 +1,10 @@
 // The main window's commands beyond the list: projects, the build, the splash
 // box, and the busy state that guards the list while long work runs.
+#include <QSignalBlocker>
+
 #include "compilation/build.h"
 #include "romlist/project.h"
+#include "romlist/recent.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmPreview.h"
 #include "ui/ProgressRelay.h"
@@ -20,7 +23,7 @@ void FrmMain::setBusy(int delta) {
                                        cmdGameGenie})
     w->setEnabled(!now);
   for (QAction* a :
-       {m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
+       {m_new, m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
     a->setEnabled(!now);
 }
 
@@ -31,15 +34,89 @@ void FrmMain::loadCommandLineProject(const std::string& path) {
   }
 }
 
-void FrmMain::onLoadProject() {
-  if (busy()) return;
-  if (romlist::loadProjectCommand(s_, ui_)) {
-    RefreshList();
-    calcstats();
-  }
+void FrmMain::showOpenedProject() {
+  RefreshList();
+  calcstats();
 }
 
-void FrmMain::onSaveProject() { romlist::saveProjectCommand(s_, ui_); }
+void FrmMain::onNewProject() {
+  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
+  romlist::newProject(s_);
+  showOpenedProject();
+}
+
+void FrmMain::onLoadProject() {
+  if (busy() || !romlist::keepOrDiscardChanges(s_, ui_)) return;
+  if (romlist::loadProjectCommand(s_, ui_)) showOpenedProject();
+}
+
+void FrmMain::buildEditMenu() {
+  m_edit = submenu(menuBar(), "m_edit", QStringLiteral("&Edit"), ToolTips::Shown);
+  m_undo = action(m_edit, "m_undo", QStringLiteral("&Undo"));
+  m_redo = action(m_edit, "m_redo", QStringLiteral("&Redo"));
+  m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  connect(m_undo, &QAction::triggered, this, [this] { guarded([this] { undoRedo(false); }); });
+  connect(m_redo, &QAction::triggered, this, [this] { guarded([this] { undoRedo(true); }); });
+  s_.history.setListener([this] { updateUndoActions(); });
+  updateUndoActions();
+}
+
+void FrmMain::updateUndoActions() {
+  const ListHistory& h = s_.history;
+  m_undo->setText(h.canUndo() ? QStringLiteral("&Undo ") + qs(h.undoName()) : QStringLiteral("&Undo"));
+  m_redo->setText(h.canRedo() ? QStringLiteral("&Redo ") + qs(h.redoName()) : QStringLiteral("&Redo"));
+  m_undo->setEnabled(h.canUndo());
+  m_redo->setEnabled(h.canRedo());
+}
+
+void FrmMain::undoRedo(bool redo) {
+  if (busy()) return;
+  const bool done = redo ? s_.history.redo(s_.roms) : s_.history.undo(s_.roms);
+  if (!done) return;
+  // The row that was current stays current while it is there.
+  const int n = s_.roms.count();
+  if (List1->currentRow() >= n) {
+    const QSignalBlocker quiet(List1);
+    List1->setCurrentRow(n - 1);
+  }
+  RefreshList();
+  calcstats();
+}
+
+void FrmMain::fillRecentMenu() {
+  m_recent->clear();
+  const auto projects = romlist::recentProjects(s_.paths);
+  int n = 0;
+  for (const auto& p : projects) {
+    ++n;
+    // Long paths lose their middle; the tip shows them whole. "&" would underline.
+    const QString path = fromPath(p);
+    const QString shown = m_recent->fontMetrics().elidedText(path, Qt::ElideMiddle, 420);
+    QAction* a = m_recent->addAction(QStringLiteral("&%1 %2").arg(n).arg(
+        QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    a->setObjectName(QStringLiteral("m_recent%1").arg(n));
+    a->setToolTip(path);
+    connect(a, &QAction::triggered, this, [this, p] { guarded([&] { onRecentProject(p); }); });
+  }
+  if (!projects.empty()) m_recent->addSeparator();
+  QAction* clear = m_recent->addAction(QStringLiteral("&Clear Menu"));
+  clear->setObjectName(QStringLiteral("m_recentclear"));
+  clear->setEnabled(!projects.empty());
+  connect(clear, &QAction::triggered, this, [this] {
+    guarded([this] { romlist::clearRecentProjects(s_.paths); });
+  });
+  m_recent->setEnabled(!busy());
+}
+
+void FrmMain::onRecentProject(const std::filesystem::path& project) {
+  if (busy()) return;
+  if (romlist::openRecentProject(s_, ui_, project)) showOpenedProject();
+}
+
+void FrmMain::onSaveProject() { romlist::saveCurrentProject(s_, ui_); }
+
+void FrmMain::onSaveProjectAs() { romlist::saveProjectCommand(s_, ui_); }
 
 void FrmMain::showBuildProgress(int done, int total) {
   if (total <= 0) return;

@@ -53,7 +53,10 @@ void FrmMain::onAddGameGenie() {
     return;
   }
   showHackGames();
-  codes::tickAddedCode(s_.roms[row], added.game, added.ordinal);
+  {
+    const ListEdit edit(s_.history, s_.roms, "Add Game Genie Code");
+    codes::tickAddedCode(s_.roms[row], added.game, added.ordinal);
+  }
   selectGameRow(added.game);
   lHacks->show();
   const HackGameEntry& g = s_.hackGames[size_t(added.game)];

@@ -1,4 +1,5 @@
 // The ROM list of the main window and the per-ROM panel beside it.
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
@@ -12,6 +13,11 @@
 
 namespace quarvel::ui {
 namespace {
+
+// A drag of List1's own rows, not files from the desktop.
+bool isRowDrag(const QMimeData* m) {
+  return !m->hasUrls() && m->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+}
 
 // A row shows the whole stored title, padding included.
 QString rowText(const RomEntry& e) { return qs(cp1252ToUtf8(e.Title.str())); }
@@ -63,6 +69,8 @@ void FrmMain::calcstats() {
 }
 
 void FrmMain::onListClick() {
+  // Typing into another row's boxes is another step, even for the same row later.
+  s_.history.breakMerge();
   const int row = currentRow();
   if (row < 0) return;
   const romlist::PanelFacts p = romlist::panelFacts(s_, row);
@@ -103,12 +111,15 @@ void FrmMain::onTitleChanged(const QString& text) {
   const int row = currentRow();
   if (panelLoading_ || row < 0) return;
   // Stored at once; the list row shows it after Enter.
+  // The keys typed into one row's title are one step.
+  const ListEdit edit(s_.history, s_.roms, "Title Edit", "title " + std::to_string(row));
   romlist::setTitleFromUtf8(s_.roms[row], text.toStdString());
 }
 
 void FrmMain::onFollowChanged(const QString& text) {
   const int row = currentRow();
   if (panelLoading_ || row < 0) return;
+  const ListEdit edit(s_.history, s_.roms, "Follow Edit", "follow " + std::to_string(row));
   romlist::setFollowFromText(s_.roms[row], text.toStdString());
 }
 
@@ -121,6 +132,7 @@ void FrmMain::ResetBits() {
   b.cflag2 = cflag2->isChecked();
   b.cflag5 = cflag5->isChecked();
   b.cflag5b = cflag5b->isChecked();
+  const ListEdit edit(s_.history, s_.roms, "Flag Edit");
   s_.roms[row].Flags = romlist::ResetBits(b);
 }
 
@@ -147,29 +159,96 @@ void FrmMain::onSaveClick() {
   if (panelLoading_) return;
   cSaveSlot->setEnabled(cSave->isChecked());
   const int row = currentRow();
+  const ListEdit edit(s_.history, s_.roms, "Save Slot Edit");
   if (!cSave->isChecked() && row >= 0) s_.roms[row].SaveSlot = 0;
 }
 
 void FrmMain::moveCurrent(int by) {
   const int row = currentRow();
-  const auto moved = by < 0 ? romlist::moveUp(s_.roms, row) : romlist::moveDown(s_.roms, row);
+  std::optional<int> moved;
+  {
+    const ListEdit edit(s_.history, s_.roms, "Move");
+    moved = by < 0 ? romlist::moveUp(s_.roms, row) : romlist::moveDown(s_.roms, row);
+  }
   if (!moved) return;
   RefreshList();
   List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void FrmMain::dropRow(QPoint pos) {
+  const int from = currentRow();
+  const int n = s_.roms.count();
+  if (from < 0) return;
+  // Dropped on a row's upper half the entry goes before it, on its lower half after it.
+  const QModelIndex at = List1->indexAt(pos);
+  int before = n;
+  if (at.isValid()) {
+    const QRect r = List1->visualRect(at);
+    before = at.row() + (pos.y() >= r.center().y() ? 1 : 0);
+  }
+  const int to = before > from ? before - 1 : before;
+  std::optional<int> moved;
+  {
+    const ListEdit edit(s_.history, s_.roms, "Move");
+    moved = romlist::moveRow(s_.roms, from, to);
+  }
+  RefreshList();
+  if (moved) List1->setCurrentRow(*moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void FrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls() && !busy()) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  }
+}
+
+void FrmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void FrmMain::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls() || busy()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  const QList<QUrl> urls = event->mimeData()->urls();
+  QMetaObject::invokeMethod(
+      this, [this, urls] { guarded([&] { dropFiles(urls); }); }, Qt::QueuedConnection);
 }
 
 void FrmMain::deleteSelected() {
   std::vector<int> rows;
   for (const QModelIndex& i : List1->selectionModel()->selectedRows()) rows.push_back(i.row());
   if (rows.empty()) return;
-  romlist::deleteRows(s_.roms, rows);
+  {
+    const ListEdit edit(s_.history, s_.roms, "Delete");
+    romlist::deleteRows(s_.roms, rows);
+  }
   RefreshList();
   calcstats();
 }
 
 void FrmMain::selectAll() { List1->selectAll(); }
 
+void FrmMain::popupListMenuAtCurrentRow() {
+  const int row = currentRow();
+  if (row < 0 || busy()) return;
+  const QRect r = List1->visualRect(List1->model()->index(row, 0));
+  m_list1->popup(List1->viewport()->mapToGlobal(r.bottomLeft()));
+}
+
 bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // The Menu key and Shift+F10 open the pop-up menu under the current row.
+  if (watched == List1 && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    popupListMenuAtCurrentRow();
+    return true;
+  }
+  if (watched == List1 && event->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier) {
+      popupListMenuAtCurrentRow();
+      return true;
+    }
+  }
   if (watched == List1 && event->type() == QEvent::KeyRelease && !busy()) {
     const auto* k = static_cast<QKeyEvent*>(event);
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -195,7 +274,12 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* d = static_cast<QDropEvent*>(event);
-        if (d->mimeData()->hasUrls() && !busy()) {
+        if (busy()) {
+          d->ignore();
+          return true;
+        }
+        if (isRowDrag(d->mimeData())) return false;  // the list draws where the row would go
+        if (d->mimeData()->hasUrls()) {
           d->setDropAction(Qt::CopyAction);
           d->accept();
         } else {
@@ -205,7 +289,18 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(event);
-        if (!d->mimeData()->hasUrls() || busy()) return true;
+        if (busy()) return true;
+        if (isRowDrag(d->mimeData())) {
+          // The list's own move would take the row out of step with the buffer:
+          // the buffer moves, and the list is drawn from it once the drag is over.
+          d->setDropAction(Qt::CopyAction);
+          d->accept();
+          const QPoint pos = d->position().toPoint();
+          QMetaObject::invokeMethod(
+              this, [this, pos] { guarded([&] { dropRow(pos); }); }, Qt::QueuedConnection);
+          return true;
+        }
+        if (!d->mimeData()->hasUrls()) return true;
         d->setDropAction(Qt::CopyAction);
         d->accept();
         // Let the file manager finish its side of the drag before the adding starts.

@@ -16,7 +16,7 @@ void FrmMain::buildRenamingMenu() {
   m_renaming = popupMenu(this, "m_renaming", QStringLiteral("Renaming"));
   const auto item = [this](QMenu* menu, const char* name, const char* text, Command c) {
     connect(action(menu, name, QString::fromLatin1(text)), &QAction::triggered, this,
-            [this, c] { renameAll(c); });
+            [this, c, text] { renameAll(c, text); });
   };
   QMenu* codes = submenu(m_renaming, "m_goodnescodes", QStringLiteral("GoodNES Codes"));
   item(codes, "m_addgoodnes", "Add GoodNES Codes", Command::AddGoodNESCodes);
@@ -53,12 +53,16 @@ void FrmMain::onRenamingTools() {
   m_renaming->popup(Command22->mapToGlobal(QPoint(0, Command22->height())));
 }
 
-void FrmMain::renameAll(renaming::Command c) {
+void FrmMain::renameAll(renaming::Command c, const char* name) {
   // A build or an add loop lets events run; the list must not change under it.
   if (busy()) return;
   guarded([&] {
-    // The order of the command line and of scripts: the user's locale, from the core.
-    renaming::runCommand(c, s_, ui_, renaming::sortTitlesIgnoringCase);
+    {
+      // Every title at once, taken back at once.
+      const ListEdit edit(s_.history, s_.roms, name);
+      // The order of the command line and of scripts: the user's locale, from the core.
+      renaming::runCommand(c, s_, ui_, renaming::sortTitlesIgnoringCase);
+    }
     RefreshList();
   });
 }
@@ -66,7 +70,11 @@ void FrmMain::renameAll(renaming::Command c) {
 void FrmMain::runRenamingScript() {
   if (busy()) return;
   guarded([this] {
-    renaming::RunScript(s_, ui_, renaming::sortTitlesIgnoringCase, [this] { RefreshList(); });
+    {
+      const ListEdit edit(s_.history, s_.roms, "Run Renaming Script");
+      renaming::RunScript(s_, ui_, renaming::sortTitlesIgnoringCase, [this] { RefreshList(); });
+    }
+    RefreshList();
   });
 }
 

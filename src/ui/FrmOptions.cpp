@@ -52,13 +52,14 @@ FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& ru
     // No title-bar buttons: the dialog closes through "Done" or "Cancel" only.
     : QDialog(parent, Qt::Dialog | kTitleOnly),
       s_(session),
-      ui_(dialogs),
+      ui_(dialogs, static_cast<QWidget*>(this)),
       runner_(runner),
       program_(toPath(QCoreApplication::applicationFilePath())) {
   setObjectName("FrmOptions");
   setWindowTitle(QStringLiteral("Options"));
   setModal(true);
   useCompactFont(this);
+  showFocusOnViews(this);
   buildControls();
   setFixedSize(sizeHint().expandedTo(QSize(479, 334)));
   load();

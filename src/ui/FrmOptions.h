@@ -42,7 +42,7 @@ class FrmOptions : public QDialog {
   void onAssociate();
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   ProgramRunner& runner_;
   std::filesystem::path program_;
   // Each check box with its settings key.

@@ -39,7 +39,7 @@ class FrmPicConvert : public QWidget, private splash::ConvertView {
   void showPercent(int percent) override;
   bool abandoned() const override { return abandoned_; }
 
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::filesystem::path PicConvertSource;
   bool started_ = false;
   bool running_ = false;

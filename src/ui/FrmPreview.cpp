@@ -1,5 +1,6 @@
 #include "ui/FrmPreview.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,7 +48,7 @@ QString buttonCaption(GbaKey k) {
 
 FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& image,
                        QWidget* owner, OpenRunnerFunction open)
-    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs), image_(image) {
+    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs, static_cast<QWidget*>(this)), image_(image) {
   setUpToolWindow(this, owner, "FrmPreview",
                   QStringLiteral("Preview - ") + fromPath(image.filename()));
   run_ = (open ? open : &openMgbaRunner)(image, saveFileFor(image));
@@ -82,15 +83,20 @@ FrmPreview* FrmPreview::showImage(Session& session, UserDialogs& dialogs, const 
   w->show();
   w->raise();
   w->activateWindow();
-  w->setFocus();
+  w->picScreen->setFocus();
   return w;
 }
 
 void FrmPreview::buildControls() {
-  // The keyboard plays the GBA: no control takes the focus from the window.
+  // The screen takes the focus first: the keyboard plays the GBA there, and
+  // keys no control wants reach the game from anywhere in the window.
   setFocusPolicy(Qt::StrongFocus);
   picScreen = named<QLabel>(this, "picScreen");
   picScreen->setAlignment(Qt::AlignCenter);
+  picScreen->setFocusPolicy(Qt::StrongFocus);
+  picScreen->installEventFilter(this);
+  picScreen->setToolTip(QStringLiteral(
+      "Click or Tab here to play. Space: pause, Ctrl+R: reset, F12: screenshot, Esc: close"));
 
   tblKeys = named<QTableWidget>(this, "tblKeys");
   tblKeys->setColumnCount(2);
@@ -125,9 +131,34 @@ void FrmPreview::buildControls() {
   lblStatus = named<QLabel>(this, "lblStatus");
   lblStatus->setText(QStringLiteral("Save: a copy of ") + fromPath(run_->savePath().filename()) +
                      QStringLiteral(", kept only with \"Keep save\""));
-  for (QWidget* w : std::initializer_list<QWidget*>{tblKeys, cmdChangeKey, cboScale, cmdPause,
-                                                    cmdReset, cmdShot, chkKeepSave, cmdClose})
-    w->setFocusPolicy(Qt::NoFocus);
+  // Tab walks from the screen through the controls in the order they stand.
+  QWidget* previous = picScreen;
+  for (QWidget* w : std::initializer_list<QWidget*>{cboScale, cmdPause, cmdReset, cmdShot,
+                                                    chkKeepSave, cmdClose, tblKeys, cmdChangeKey}) {
+    setTabOrder(previous, w);
+    previous = w;
+  }
+  // The window's own keys, shown in the buttons' tips.
+  const auto key = [this](const char* name, QKeySequence keys, QAbstractButton* b,
+                          std::function<void()> f) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(keys);
+    addAction(a);
+    connect(a, &QAction::triggered, this, std::move(f));
+    if (b) b->setToolTip(b->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+  };
+  key("actPause", QKeySequence(Qt::Key_Space), cmdPause, [this] {
+    // Space presses the button in hand; elsewhere it pauses and resumes.
+    if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()))
+      b->animateClick();
+    else
+      onPause();
+  });
+  key("actReset", QKeySequence(Qt::CTRL | Qt::Key_R), cmdReset, [this] { onReset(); });
+  key("actShot", QKeySequence(Qt::Key_F12), cmdShot, [this] { onScreenshot(); });
+  // Esc closes, as in every tool window.
+  cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
 
   auto* side = new QVBoxLayout;
   side->addWidget(tblKeys, 1);
@@ -179,6 +210,16 @@ void FrmPreview::onScale() {
 
 void FrmPreview::tick() {
   if (paused_) return;
+  if (fast_) {
+    // As many frames as a screen refresh's time holds, then the newest one shown.
+    QElapsedTimer slice;
+    slice.start();
+    do run_->runFrame(held_);
+    while (slice.nsecsElapsed() < 15'000'000);
+    showFrame();
+    timer_.start(0);
+    return;
+  }
   const int due = pacer_.framesDue(clock_.nsecsElapsed());
   for (int i = 0; i < due; ++i) run_->runFrame(held_);
   if (due > 0) showFrame();
@@ -241,7 +282,35 @@ void FrmPreview::onChangeKey() {
   capturing_ = static_cast<GbaKey>(row);
   lblStatus->setText(QStringLiteral("Press the key for ") + buttonCaption(*capturing_) +
                      QStringLiteral(" (Esc: keep the old one)"));
-  setFocus();
+  picScreen->setFocus();
+}
+
+bool FrmPreview::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != picScreen) return QWidget::eventFilter(watched, e);
+  if (e->type() == QEvent::ShortcutOverride) {
+    // On the screen, a key the game uses (or the key being chosen) is the game's,
+    // not the window's: Space mapped to A presses A.
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (capturing_ || keys_.buttonFor(keyText(k))) e->accept();
+    return false;
+  }
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Tab held on the screen runs the game fast; Shift+Tab leaves the screen.
+    if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) {
+      if (!k->isAutoRepeat()) setFastForward(e->type() == QEvent::KeyPress);
+      return true;
+    }
+    if (capturing_ || keys_.buttonFor(keyText(k))) {
+      if (e->type() == QEvent::KeyPress)
+        keyPressEvent(k);
+      else
+        keyReleaseEvent(k);
+      return true;
+    }
+  }
+  if (e->type() == QEvent::FocusOut) setFastForward(false);
+  return false;
 }
 
 void FrmPreview::keyPressEvent(QKeyEvent* e) {
@@ -276,14 +345,31 @@ void FrmPreview::keyReleaseEvent(QKeyEvent* e) {
 
 void FrmPreview::releaseAll() { held_ = 0; }
 
+void FrmPreview::setFastForward(bool on) {
+  if (on == fast_) return;
+  fast_ = on;
+  // Back at the GBA's rate from now, not catching up the frames run meanwhile.
+  if (!on) pacer_.start(clock_.nsecsElapsed());
+  if (paused_) return;
+  timer_.stop();
+  if (on)
+    timer_.start(0);
+  else
+    schedule();
+}
+
 void FrmPreview::focusOutEvent(QFocusEvent* e) {
   // A key let go in another window would otherwise stay held here.
   releaseAll();
+  setFastForward(false);
   QWidget::focusOutEvent(e);
 }
 
 void FrmPreview::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) releaseAll();
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    releaseAll();
+    setFastForward(false);
+  }
   QWidget::changeEvent(e);
 }
 

@@ -40,11 +40,13 @@ class FrmPreview : public QWidget {
 
   preview::KeyWord heldKeys() const { return held_; }
   bool paused() const { return paused_; }
+  bool fastForward() const { return fast_; }
   const preview::Runner& runner() const { return *run_; }
   // The screen's scale, 1 to 4.
   int scale() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
@@ -63,9 +65,11 @@ class FrmPreview : public QWidget {
   void onScale();
   void onChangeKey();
   void releaseAll();
+  // Frames as fast as the core runs them, while Tab is held on the screen.
+  void setFastForward(bool on);
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::filesystem::path image_;
   std::unique_ptr<preview::Runner> run_;
   preview::KeyMap keys_;
@@ -74,6 +78,7 @@ class FrmPreview : public QWidget {
   QTimer timer_;
   preview::KeyWord held_ = 0;
   bool paused_ = false;
+  bool fast_ = false;
   std::optional<preview::GbaKey> capturing_;  // "Change Key...": the button waiting for a key
 
   QLabel* picScreen = nullptr;

@@ -10,13 +10,14 @@
 namespace quarvel::ui {
 
 FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs) {
+    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmRAWView");
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);
   useOwnerIcon(this, owner);
   // The layout is the designed one at a compact font, as the main window's.
   useCompactFont(this, font());
+  closeOnEscape(this);
 
   pRaw = place<QLabel>(this, "pRaw", {8, 8, splash::kWidth, splash::kHeight});
   pRaw->setStyleSheet(QStringLiteral("background: black;"));

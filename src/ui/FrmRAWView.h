@@ -24,7 +24,7 @@ class FrmRAWView : public QWidget {
   void onSave();
   void setStatus(const std::string& text);
 
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::optional<splash::Picture> shown_;
 
   QLabel* pRaw = nullptr;

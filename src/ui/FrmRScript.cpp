@@ -10,10 +10,11 @@ namespace quarvel::ui {
 FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | kTitleAndClose),
       file_(std::move(scriptFile)),
-      ui_(ui) {
+      ui_(ui, static_cast<QWidget*>(this)) {
   setObjectName("FrmRScript");
   setWindowTitle(QStringLiteral("Renaming Script Editor"));
   useOwnerIconAndFont(this, parent);
+  showFocusOnViews(this);
 
   auto* commands =
       frame(this, "frameCommandList", QStringLiteral("Command List"), {6, 4, 160, 190});

@@ -25,7 +25,7 @@ class FrmRScript : public QDialog {
   void onSave();
 
   std::filesystem::path file_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
 
   QListWidget* List1 = nullptr;     // the nine script commands
   QPushButton* Command1 = nullptr;  // "add"

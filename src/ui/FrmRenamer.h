@@ -33,7 +33,7 @@ class FrmRenamer : public QWidget {
   void onRename();
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::filesystem::path dir_;
   QString pattern_ = QStringLiteral("*.nes");  // the pattern File1 lists with
   FolderTree* tree_ = nullptr;                 // its tree is Dir1

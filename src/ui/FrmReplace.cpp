@@ -30,11 +30,5 @@ std::string FrmReplace::findText() const { return tFind->text().toStdString(); }
 
 std::string FrmReplace::replacementText() const { return tRep->text().toStdString(); }
 
-// The desktop's answer to the replace question is this window.
-std::optional<UserDialogs::ReplaceTexts> QtDialogs::replaceTexts() {
-  FrmReplace dlg(owner());
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return ReplaceTexts{dlg.findText(), dlg.replacementText()};
-}
 
 }  // namespace quarvel::ui

@@ -47,7 +47,7 @@ class FrmSS8 : public QWidget {
   QListWidget* titles(int section) const { return section == saves::kSource ? slist1 : slist2; }
   QListWidget* details(int section) const { return section == saves::kSource ? List2 : List3; }
 
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   saves::SaveManager m_;
   bool centred_ = false;
 

@@ -18,7 +18,7 @@ const char* const kSection = "sep_files";
 }  // namespace
 
 FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs) {
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
   setUpToolWindow(this, owner, "FrmSeperator", QStringLiteral("NES ROM Separator (For PogoNES)"));
 
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
@@ -118,6 +118,7 @@ void FrmSeperator::onCopy() {
   pStatus->setValue(0);
   pStatus->show();
   // One copy run at a time, and the window stays while events run between files.
+  const FocusKeeper focus(this);
   copying_ = true;
   Command4->setEnabled(false);
   Command3->setEnabled(false);

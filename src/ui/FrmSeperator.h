@@ -38,7 +38,7 @@ class FrmSeperator : public QWidget {
   void onCopy();
 
   Session& s_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   std::filesystem::path sourceDir_;
   // The destinations the boxes show, as their native paths.
   std::filesystem::path under_;

@@ -18,11 +18,13 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
                          const BigList* database)
     : QWidget(parent, Qt::Window | kTitleAndClose | Qt::MSWindowsFixedSizeDialogHint),
       paths_(paths),
-      ui_(dialogs),
+      ui_(dialogs, static_cast<QWidget*>(this)),
       database_(database) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
   useCompactFont(this);
+  closeOnEscape(this);
+  showFocusOnViews(this);
 
   // A deep path loses its middle rather than running off the window's edge.
   lblfile = elidedLabel(this, "lblfile", QString(), {8, 8, 344, 16}, Qt::ElideMiddle);

@@ -55,7 +55,7 @@ class FrmSplitter : public QWidget {
   void extractSelected();  // Command2
 
   Paths paths_;
-  UserDialogs& ui_;
+  OwnedDialogs ui_;  // its questions stand over this window
   const BigList* database_ = nullptr;
   std::vector<splitter::SplitRom> roms_;
   std::filesystem::path saveFolder_;  // where the next save dialog opens

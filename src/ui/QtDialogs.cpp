@@ -11,6 +11,7 @@
 #include "core/codepage.h"
 #include "ui/DlgDir.h"
 #include "ui/DlgEnterVal.h"
+#include "ui/FrmReplace.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
@@ -45,28 +46,71 @@ std::filesystem::path toPath(const QString& s) {
 
 QString fromPath(const std::filesystem::path& p) { return qs(nameForDisplay(p.native())); }
 
-QWidget* QtDialogs::owner() const {
-  // A tool window's questions belong over that window, not over the main window behind it.
-  if (QWidget* active = QApplication::activeWindow()) return active;
+void QtDialogs::setOwner(const void* window) {
+  owner_ = const_cast<QWidget*>(static_cast<const QWidget*>(window));
+}
+
+QWidget* QtDialogs::ownerWidget() const {
+  // The window whose action raised the dialog, as it said so: a tool window's
+  // question stands over that window, whichever window is active.
+  if (owner_) return owner_->window();
   if (parent_ && parent_->isVisible()) return parent_;
   return nullptr;
 }
 
+template <typename F>
+auto QtDialogs::modal(F&& show) {
+  QWidget* window = ownerWidget();
+  const QPointer<QWidget> w = window;
+  const QPointer<QWidget> focus = window ? window->focusWidget() : nullptr;
+  struct GiveBack {
+    const QPointer<QWidget>& w;
+    const QPointer<QWidget>& focus;
+    ~GiveBack() {
+      if (!w || !w->isVisible()) return;
+      w->activateWindow();
+      if (focus && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+    }
+  } giveBack{w, focus};
+  return show(window);
+}
+
 void QtDialogs::message(const std::string& text) {
-  QMessageBox::information(owner(), kCaption, qs(text), QMessageBox::Ok);
+  modal([&](QWidget* o) { QMessageBox::information(o, kCaption, qs(text), QMessageBox::Ok); });
 }
 
 bool QtDialogs::ask(const std::string& text) {
   // No is the default: Enter pressed by accident must not overwrite or add anything.
-  return QMessageBox::question(owner(), kCaption, qs(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return modal([&](QWidget* o) {
+    return QMessageBox::question(o, kCaption, qs(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+  });
+}
+
+UserDialogs::Choice QtDialogs::askYesNoCancel(const std::string& text) {
+  // Yes is the default, as desktop programs ask before closing; Esc cancels.
+  const auto answer = modal([&](QWidget* o) {
+    return QMessageBox::question(o, kCaption, qs(text),
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::Yes);
+  });
+  switch (answer) {
+    case QMessageBox::Yes:
+      return Choice::Yes;
+    case QMessageBox::No:
+      return Choice::No;
+    default:
+      return Choice::Cancel;
+  }
 }
 
 std::optional<std::string> QtDialogs::input(const std::string& title, const std::string& prompt,
                                             const std::string& initial) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(owner(), title.empty() ? kCaption : qs(title),
-                                               qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+  const QString answer = modal([&](QWidget* o) {
+    return QInputDialog::getText(o, title.empty() ? kCaption : qs(title), qs(prompt),
+                                 QLineEdit::Normal, qs(initial), &ok);
+  });
   if (!ok) return std::nullopt;
   return answer.toStdString();
 }
@@ -77,29 +121,40 @@ std::optional<std::filesystem::path> QtDialogs::chooseFile(const FileDialogReque
   const QString dir = fromPath(
       request.initialFile.empty() ? request.initialDir : request.initialDir / request.initialFile);
   const QString filter = qtFileFilter(request.filter);
-  QString chosen;
-  if (request.kind == FileDialogRequest::Save) {
+  const QString chosen = modal([&](QWidget* o) {
     // The program asks its own overwrite question, with its own words.
-    chosen = QFileDialog::getSaveFileName(owner(), title, dir, filter, nullptr,
+    if (request.kind == FileDialogRequest::Save)
+      return QFileDialog::getSaveFileName(o, title, dir, filter, nullptr,
                                           QFileDialog::DontConfirmOverwrite);
-  } else {
-    chosen = QFileDialog::getOpenFileName(owner(), title, dir, filter);
-  }
+    return QFileDialog::getOpenFileName(o, title, dir, filter);
+  });
   if (chosen.isEmpty()) return std::nullopt;
   return toPath(chosen);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseDirectory(
     const std::string& title, const std::filesystem::path& initialDir, const std::string& tag) {
-  DlgDir dlg(*this, initialDir, tag, owner());
-  if (!title.empty()) dlg.setWindowTitle(qs(title));
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return dlg.directory();
+  return modal([&](QWidget* o) -> std::optional<std::filesystem::path> {
+    DlgDir dlg(*this, initialDir, tag, o);
+    if (!title.empty()) dlg.setWindowTitle(qs(title));
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.directory();
+  });
 }
 
 std::optional<int> QtDialogs::enterValue(const ValuePrompt& prompt) {
-  DlgEnterVal dialog(prompt, *this, owner());
-  return dialog.run();
+  return modal([&](QWidget* o) {
+    DlgEnterVal dialog(prompt, *this, o);
+    return dialog.run();
+  });
+}
+
+std::optional<UserDialogs::ReplaceTexts> QtDialogs::replaceTexts() {
+  return modal([&](QWidget* o) -> std::optional<ReplaceTexts> {
+    FrmReplace dlg(o);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return ReplaceTexts{dlg.findText(), dlg.replacementText()};
+  });
 }
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
@@ -109,7 +164,7 @@ void QtDialogs::pump() { QCoreApplication::processEvents(); }
 
 bool QtDialogs::working(const std::string& what, unsigned long long done) {
   if (!work_) {
-    work_ = std::make_unique<QProgressDialog>(owner());
+    work_ = std::make_unique<QProgressDialog>(ownerWidget());
     work_->setWindowTitle(kCaption);
     work_->setWindowModality(Qt::WindowModal);
     work_->setRange(0, 0);  // how much is left is not known: a busy bar

@@ -30,12 +30,13 @@ class QtDialogs : public UserDialogs {
   explicit QtDialogs(QWidget* parent = nullptr);
   ~QtDialogs() override;
 
-  // The window the dialogs are centred on while none of the program's windows is active.
+  // The window the dialogs belong to when no window has said it raised them.
   void setParent(QWidget* parent) { parent_ = parent; }
   void setProgressHandler(ProgressHandler h) { progress_ = std::move(h); }
 
   void message(const std::string& text) override;
   bool ask(const std::string& text) override;
+  Choice askYesNoCancel(const std::string& text) override;
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
@@ -45,6 +46,9 @@ class QtDialogs : public UserDialogs {
                                                        const std::string& tag) override;
   // DlgEnterVal, modal.
   std::optional<int> enterValue(const ValuePrompt& prompt) override;
+  // `window` is a QWidget of the program (OwnedDialogs hands on `this` of a window).
+  void setOwner(const void* window) override;
+  const void* owner() const override { return owner_.data(); }
   void pump() override;
   void progress(int done, int total, const std::string& what) override;
   // A progress window with Cancel, shown once the work has taken half a second.
@@ -54,8 +58,13 @@ class QtDialogs : public UserDialogs {
   std::optional<ReplaceTexts> replaceTexts() override;
 
  private:
-  QWidget* owner() const;
+  QWidget* ownerWidget() const;
+  // Runs a modal dialog over the owning window, then gives the focus back to the
+  // control of that window that had it.
+  template <typename F>
+  auto modal(F&& show);
   QPointer<QWidget> parent_;
+  QPointer<QWidget> owner_;
   ProgressHandler progress_;
   std::unique_ptr<QProgressDialog> work_;
   QElapsedTimer sinceEvents_;  // window events run at most every 50 ms of work

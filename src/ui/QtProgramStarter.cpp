@@ -1,6 +1,8 @@
 #include "ui/QtProgramStarter.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 #include <QProcess>
 #include <QStringList>
 
@@ -14,6 +16,10 @@ bool QtProgramStarter::start(const std::filesystem::path& program,
   // Arguments hold file names as the file system's bytes; decode them the same way.
   for (const auto& a : arguments) args << QFile::decodeName(QByteArray::fromStdString(a));
   return QProcess::startDetached(fromPath(program), args);
+}
+
+bool QtProgramStarter::openDocument(const std::filesystem::path& file) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(fromPath(file)));
 }
 
 }  // namespace quarvel::ui

@@ -10,6 +10,8 @@ class QtProgramStarter : public ProgramStarter {
  public:
   bool start(const std::filesystem::path& program,
              const std::vector<std::string>& arguments) override;
+  // QDesktopServices: the desktop's handler for the file's type.
+  bool openDocument(const std::filesystem::path& file) override;
 };
 
 }  // namespace quarvel::ui

@@ -1,5 +1,6 @@
 #include "ui/WidgetKit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -52,6 +53,8 @@ void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name,
   window->setWindowTitle(title);
   useOwnerIcon(window, owner);
   useCompactFont(window);
+  closeOnEscape(window);
+  showFocusOnViews(window);
 }
 
 void centreOnScreen(QWidget* window) {
@@ -181,6 +184,82 @@ QMenu* submenu(QMenuBar* bar, const char* name, const QString& title, ToolTips t
 
 QMenu* popupMenu(QWidget* owner, const char* name, const QString& title, ToolTips tips) {
   return nameMenu(new QMenu(title, owner), name, tips);
+}
+
+namespace {
+
+// Drawn over a view (above its viewport), so it shows on an empty list too.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QAbstractItemView* view) : QWidget(view), view_(view) {
+    setObjectName(QStringLiteral("focusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(view->rect());
+    view->installEventFilter(this);
+    raise();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Resize:
+        setGeometry(view_->rect());
+        raise();
+        break;
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        update();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!view_->hasFocus()) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
+class FocusRingInstaller : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      for (auto* view : static_cast<QWidget*>(watched)->findChildren<QAbstractItemView*>())
+        if (!view->findChild<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly))
+          new FocusRing(view);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void showFocusOnViews(QWidget* window) {
+  window->installEventFilter(new FocusRingInstaller(window));
+}
+
+void closeOnEscape(QWidget* window) {
+  auto* esc = new QAction(window);
+  esc->setObjectName(QStringLiteral("actEscape"));
+  esc->setShortcut(QKeySequence(Qt::Key_Escape));
+  esc->setShortcutContext(Qt::WindowShortcut);
+  window->addAction(esc);
+  QObject::connect(esc, &QAction::triggered, window, &QWidget::close);
+}
+
+FocusKeeper::FocusKeeper(const QWidget* window) : had_(window->window()->focusWidget()) {}
+
+FocusKeeper::~FocusKeeper() {
+  if (had_ && had_->isEnabled() && had_->isVisible()) had_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace quarvel::ui

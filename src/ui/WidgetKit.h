@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -51,6 +52,27 @@ void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, co
 // Centres a window of its final size on the primary screen, or on its owner.
 void centreOnScreen(QWidget* window);
 void centreOnOwner(QWidget* window, const QWidget* owner);
+
+// Every list, table and tree of the window shows a ring while it has the
+// focus, empty or not, so a keyboard user sees where the keys go. The views are
+// found when the window is first shown; call it once, at construction.
+void showFocusOnViews(QWidget* window);
+// Esc closes the window, as it closes the dialogs.
+void closeOnEscape(QWidget* window);
+
+// Long work disables the controls that started it, and a disabled control
+// loses the focus: this gives it back to the control of `window` that had it
+// when the work began, once the work is over.
+class FocusKeeper {
+ public:
+  explicit FocusKeeper(const QWidget* window);
+  ~FocusKeeper();
+  FocusKeeper(const FocusKeeper&) = delete;
+  FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+ private:
+  QPointer<QWidget> had_;
+};
 
 // ---- Controls ---------------------------------------------------------------
 // A new control of `parent` with its object name, for a window laid out by Qt.

@@ -260,5 +260,74 @@ TEST(ProjectCommands, LoadReplacesTheListAndIgnoresAMissingFile) {
   EXPECT_EQ(s.readSetting("initdirs", "prj"), home.root().string() + "/");
 }
 
+TEST(ProjectCommands, AChangedListAsksToBeSavedBeforeItGoes) {
+  test::TempHome home;
+  const fs::path p = home.root() / "games.qvr";
+  const struct {
+    const char* name;
+    bool change;
+    Answer answer;
+    bool goesOn;
+    bool fileRewritten;
+  } cases[] = {
+      {"clean list: nothing asked", false, Answer::Cancel, true, false},
+      {"Yes saves into the project it came from", true, Answer::Yes, true, true},
+      {"No drops the changes", true, Answer::No, true, false},
+      {"Cancel keeps the list", true, Answer::Cancel, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Session saved = home.session();
+      fill(saved.roms, 2);
+      SaveProject(saved, p);
+    }
+    Session s = home.session();
+    ScriptedDialogs quiet;
+    ASSERT_TRUE(openProject(s, quiet, p));
+    const Bytes before = ReadWholeFile(p);
+    if (c.change) s.roms[1].Title = "Renamed";
+    ScriptedDialogs ui{c.answer};
+    EXPECT_EQ(keepOrDiscardChanges(s, ui), c.goesOn);
+    EXPECT_EQ(ui.questions(), c.change ? std::vector<std::string>{"Save changes to games.qvr?"}
+                                       : std::vector<std::string>{});
+    EXPECT_TRUE(ui.fileRequests().empty());  // the project has a file: no dialog
+    EXPECT_EQ(ReadWholeFile(p) == before, !c.fileRewritten);
+    if (c.fileRewritten) {
+      EXPECT_EQ(ReadWholeFile(p), serializeProject(s.roms));
+      EXPECT_FALSE(s.history.changedSinceSaved(s.roms));
+    }
+  }
+}
+
+TEST(ProjectCommands, ANewListIsSavedThroughTheDialogAndACancelledSaveKeepsIt) {
+  test::TempHome home;
+  Session s = home.session();
+  EXPECT_EQ(projectDisplayName(s), "Untitled");
+  fill(s.roms, 1);
+  ScriptedDialogs cancelled{Answer::Yes};  // Yes, then no file chosen
+  EXPECT_FALSE(keepOrDiscardChanges(s, cancelled));
+  EXPECT_EQ(cancelled.questions(), std::vector<std::string>{"Save changes to Untitled?"});
+  EXPECT_EQ(cancelled.fileRequests().size(), 1u);
+
+  const fs::path p = home.root() / "new.qvr";
+  ScriptedDialogs yes{Answer::Yes};
+  yes.queueFile(p);
+  EXPECT_TRUE(keepOrDiscardChanges(s, yes));
+  EXPECT_EQ(ReadWholeFile(p), serializeProject(s.roms));
+  EXPECT_EQ(projectDisplayName(s), "new.qvr");
+
+  // Saving again goes to the same file without a dialog; a new list belongs to none.
+  s.roms[0].Title = "Other";
+  ScriptedDialogs again;
+  EXPECT_TRUE(saveCurrentProject(s, again));
+  EXPECT_TRUE(again.fileRequests().empty());
+  EXPECT_EQ(ReadWholeFile(p), serializeProject(s.roms));
+  newProject(s);
+  EXPECT_EQ(s.roms.count(), 0);
+  EXPECT_EQ(projectDisplayName(s), "Untitled");
+  EXPECT_FALSE(s.history.changedSinceSaved(s.roms));
+}
+
 }  // namespace
 }  // namespace quarvel::romlist

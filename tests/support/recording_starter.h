@@ -21,7 +21,12 @@ class RecordingStarter : public ProgramStarter {
     starts.push_back({program, arguments});
     return true;
   }
+  bool openDocument(const std::filesystem::path& file) override {
+    opened.push_back(file);
+    return true;
+  }
   std::vector<Start> starts;
+  std::vector<std::filesystem::path> opened;  // documents handed to the desktop
 };
 
 }  // namespace quarvel::test

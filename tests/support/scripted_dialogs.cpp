@@ -4,15 +4,26 @@ namespace quarvel::test {
 
 bool ScriptedDialogs::ask(const std::string& text) {
   questions_.push_back(text);
+  questionOwners_.push_back(owner_);
   if (answers_.empty()) return false;
   const Answer a = answers_.front();
   answers_.pop_front();
   return a == Answer::Yes;
 }
 
+UserDialogs::Choice ScriptedDialogs::askYesNoCancel(const std::string& text) {
+  questions_.push_back(text);
+  questionOwners_.push_back(owner_);
+  if (answers_.empty()) return Choice::Cancel;
+  const Answer a = answers_.front();
+  answers_.pop_front();
+  return a == Answer::Yes ? Choice::Yes : a == Answer::No ? Choice::No : Choice::Cancel;
+}
+
 std::optional<std::string> ScriptedDialogs::input(const std::string&, const std::string& prompt,
                                                   const std::string&) {
   questions_.push_back(prompt);
+  questionOwners_.push_back(owner_);
   if (inputs_.empty()) return std::nullopt;
   auto v = inputs_.front();
   inputs_.pop_front();

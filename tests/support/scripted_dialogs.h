@@ -11,15 +11,20 @@
 
 namespace quarvel::test {
 
-enum class Answer { Yes, No };
+// Cancel answers a Yes/No/Cancel question; a Yes/No question takes it as No.
+enum class Answer { Yes, No, Cancel };
 
 class ScriptedDialogs : public UserDialogs {
  public:
   ScriptedDialogs() = default;
   ScriptedDialogs(std::initializer_list<Answer> answers) : answers_(answers) {}
 
-  void message(const std::string& text) override { messages_.push_back(text); }
+  void message(const std::string& text) override {
+    messages_.push_back(text);
+    messageOwners_.push_back(owner_);
+  }
   bool ask(const std::string& text) override;
+  Choice askYesNoCancel(const std::string& text) override;
   std::optional<std::string> input(const std::string& title, const std::string& prompt,
                                    const std::string& initial) override;
   std::optional<std::filesystem::path> chooseFile(const FileDialogRequest& request) override;
@@ -27,6 +32,8 @@ class ScriptedDialogs : public UserDialogs {
                                                        const std::filesystem::path& initialDir,
                                                        const std::string& tag) override;
   void pump() override { ++pumps_; }
+  void setOwner(const void* window) override { owner_ = window; }
+  const void* owner() const override { return owner_; }
   void progress(int done, int total, const std::string&) override {
     progress_.emplace_back(done, total);
   }
@@ -47,6 +54,9 @@ class ScriptedDialogs : public UserDialogs {
 
   const std::vector<std::string>& messages() const { return messages_; }
   const std::vector<std::string>& questions() const { return questions_; }
+  // The window each message and question was raised for (UserDialogs::setOwner).
+  const std::vector<const void*>& messageOwners() const { return messageOwners_; }
+  const std::vector<const void*>& questionOwners() const { return questionOwners_; }
   const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
   struct DirectoryRequest {
     std::string title;
@@ -59,6 +69,8 @@ class ScriptedDialogs : public UserDialogs {
   void clear() {
     messages_.clear();
     questions_.clear();
+    messageOwners_.clear();
+    questionOwners_.clear();
   }
 
  private:
@@ -69,6 +81,8 @@ class ScriptedDialogs : public UserDialogs {
   std::vector<DirectoryRequest> dirRequests_;
   std::vector<std::string> messages_;
   std::vector<std::string> questions_;
+  std::vector<const void*> messageOwners_, questionOwners_;
+  const void* owner_ = nullptr;
   std::vector<FileDialogRequest> fileRequests_;
   std::vector<std::pair<int, int>> progress_;
   int pumps_ = 0;

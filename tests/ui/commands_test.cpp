@@ -86,8 +86,9 @@ TEST_F(CommandsTest, ProjectMenuItemsSaveAndLoadTheList) {
   get<QAction>("m_save")->trigger();
   ASSERT_TRUE(fs::exists(project));
 
-  session->roms.reset();
-  window->RefreshList();
+  // Just saved: a new list starts without a question.
+  get<QAction>("m_new")->trigger();
+  EXPECT_TRUE(dialogs.questions().empty());
   EXPECT_EQ(text("Label2"), "ROMs: 0");
   dialogs.queueFile(project);
   get<QAction>("m_load")->trigger();

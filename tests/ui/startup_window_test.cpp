@@ -191,7 +191,8 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
   // The menu bar holds File and Tools only; the three pop-up menus stay out of it.
   QStringList bar;
   for (QAction* a : window->menuBar()->actions()) bar << a->text();
-  EXPECT_EQ(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Tools")}));
+  EXPECT_EQ(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                              QStringLiteral("&Tools"), QStringLiteral("&Help")}));
   const struct {
     const char* name;
     const char* text;
@@ -217,11 +218,12 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
 }
 
-TEST_F(WindowTest, ExitCommandsCloseTheWindowWithoutAsking) {
+TEST_F(WindowTest, ExitCommandsCloseAnUnchangedListWithoutAsking) {
   for (const char* how : {"Command16", "m_exit", "close"}) {
     SCOPED_TRACE(how);
     startQuietly();
-    fill({"Kept nowhere"});
+    fill({"Kept in a project"});
+    session->history.markSaved(session->roms, home.root() / "kept.qvr");
     if (std::string(how) == "Command16")
       get<QPushButton>(how)->click();
     else if (std::string(how) == "m_exit")
