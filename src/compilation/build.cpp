@@ -9,10 +9,10 @@
 #include <cstring>
 #include <functional>
 
+#include "codes/hacks_imp.h"
 #include "compilation/emulator.h"
 #include "compilation/image.h"
 #include "compilation/launch.h"
-#include "codes/hacks_imp.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "romlist/archive.h"
@@ -23,54 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// No cartridge holds more; a larger file is no ROM of a compilation, and reading
-// it whole would cost that much memory.
-constexpr long long kMaxEntryBytes = 64LL << 20;
-
 const char* const kImageFilter = "GBA ROMs|*.gba|All Files|*.*";
 
-std::string errnoText() { return std::strerror(errno); }
-
-// Reads the whole file into `data`, reusing its storage from entry to entry.
-// The length is what the file holds now, not what it held when it was added.
-// Returns false (data untouched) when the file is too large for an entry.
+// Reads the whole file into `data`. The length is what the file holds now, not
+// what it held when it was added. Returns false (data untouched) when the file is
+// too large for an entry.
 bool readRomFile(const fs::path& path, Bytes& data) {
-  // Non-blocking: a named pipe put in the ROM's place is never waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const std::string why = errnoText();
-    ::close(fd);
-    throw FileError(path, "cannot measure the file: " + why);
-  }
-  if (st.st_size > kMaxEntryBytes) {
-    ::close(fd);
+  try {
+    data = readRegularFile(path, kRomLimit);
+  } catch (const FileTooLarge&) {
     return false;
   }
-  // One byte beyond the measured length shows whether the file grew meanwhile.
-  data.resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == data.size()) {
-      if (data.size() > static_cast<size_t>(kMaxEntryBytes)) {
-        ::close(fd);
-        return false;
-      }
-      data.resize(data.size() * 2);
-    }
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = errnoText();
-      ::close(fd);
-      throw FileError(path, "cannot read: " + why);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  data.resize(got);
   return true;
 }
 
@@ -123,47 +86,28 @@ enum class Copied { Done, Repaired, TooLarge, BadHeader };
 Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& path,
                    const std::function<void()>& beforeHeader, long long& written,
                    unsigned char& fourth) {
-  // Non-blocking: a named pipe put in the ROM's place is never waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(path, "cannot open for reading: " + errnoText());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size > kMaxEntryBytes) {
-    const bool measured = st.st_size > kMaxEntryBytes;
-    const std::string why = errnoText();
-    ::close(fd);
-    if (measured) return Copied::TooLarge;
-    throw FileError(path, "cannot measure the file: " + why);
-  }
+  unsigned long long size = 0;
+  const UniqueFd fd = openRegularFile(path, &size);
+  if (size > kRomLimit.bytes) return Copied::TooLarge;
   char head[romlist::kNesHeaderSize] = {};
-  const ssize_t got = ::pread(fd, head, sizeof head, 0);
-  const auto size = static_cast<unsigned long long>(st.st_size);
+  const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
   const romlist::NesSignature sig =
       romlist::nesSignature(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0), size);
-  if (sig == romlist::NesSignature::Bad) {
-    ::close(fd);
-    return Copied::BadHeader;
-  }
+  if (sig == romlist::NesSignature::Bad) return Copied::BadHeader;
   fourth = static_cast<unsigned char>(head[3]);
-  unsigned long long copied = 0;
-  try {
-    beforeHeader();
-    const unsigned long long headerAt = out.length();
-    const unsigned long long planned = size + wordPadding(size);
-    out.write(entryHeader(e, static_cast<uint32_t>(planned)));
-    // One byte beyond the measured length shows a file that grew, or one whose length
-    // the file system does not report, which is then read until it ends or fails.
-    copied = out.appendFrom(fd, path, size + 1);
-    writeZeros(out, wordPadding(copied));
-    const unsigned long long total = copied + wordPadding(copied);
-    if (total != planned) out.overwriteAt(headerAt, entryHeader(e, static_cast<uint32_t>(total)));
-    if (sig == romlist::NesSignature::Repairable && copied >= 4)
-      out.overwriteAt(headerAt + kEntryHeaderSize + 3, "\x1A");
-    written = static_cast<long long>(total);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  beforeHeader();
+  const unsigned long long headerAt = out.length();
+  const unsigned long long planned = size + wordPadding(size);
+  out.write(entryHeader(e, static_cast<uint32_t>(planned)));
+  // One byte beyond the measured length shows a file that grew, or one whose length
+  // the file system does not report, which is then read until it ends or fails.
+  const unsigned long long copied = out.appendFrom(fd.get(), path, size + 1);
+  writeZeros(out, wordPadding(copied));
+  const unsigned long long total = copied + wordPadding(copied);
+  if (total != planned) out.overwriteAt(headerAt, entryHeader(e, static_cast<uint32_t>(total)));
+  if (sig == romlist::NesSignature::Repairable && copied >= 4)
+    out.overwriteAt(headerAt + kEntryHeaderSize + 3, "\x1A");
+  written = static_cast<long long>(total);
   return sig == romlist::NesSignature::Repairable ? Copied::Repaired : Copied::Done;
 }
 

@@ -158,35 +158,15 @@ ImageWalk walkImage(std::string_view image, unsigned long long firstHeader) {
 }
 
 ImageFile::ImageFile(const fs::path& path, unsigned long long limit, const char* what)
-    : path_(path) {
-  // Non-blocking: a named pipe opens at once and is refused below.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0)
-    throw FileError(path, std::string("cannot open for reading: ") + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const std::string why = std::strerror(errno);
-    ::close(fd_);
-    throw FileError(path, "cannot measure the file: " + why);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw FileError(path, "it is not a regular file");
-  }
-  size_ = static_cast<unsigned long long>(st.st_size);
-  if (size_ > limit) {
-    ::close(fd_);
-    throw FileTooLarge(path, ReadLimit{limit, what});
-  }
+    : path_(path), fd_(openRegularFile(path, &size_)) {
+  if (size_ > limit) throw FileTooLarge(path, ReadLimit{limit, what});
 }
-
-ImageFile::~ImageFile() { ::close(fd_); }
 
 ReadAt ImageFile::reader() const {
   return [this](unsigned long long off, size_t n, char* out) {
     size_t got = 0;
     while (got < n) {
-      const ssize_t k = ::pread(fd_, out + got, n - got, static_cast<off_t>(off + got));
+      const ssize_t k = ::pread(fd_.get(), out + got, n - got, static_cast<off_t>(off + got));
       if (k < 0 && errno == EINTR) continue;
       if (k < 0) throw FileError(path_, std::string("cannot read: ") + std::strerror(errno));
       if (k == 0) throw FileError(path_, "cannot read: the file is shorter than it was measured");

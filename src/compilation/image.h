@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/files.h"
 #include "core/rom_entry.h"
 
 namespace quarvel::compilation {
@@ -80,16 +81,13 @@ ReadAt memoryReader(std::string_view bytes);
 class ImageFile {
  public:
   ImageFile(const std::filesystem::path& path, unsigned long long limit, const char* what);
-  ~ImageFile();
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
   unsigned long long size() const { return size_; }
   ReadAt reader() const;
 
  private:
   std::filesystem::path path_;
-  int fd_ = -1;
   unsigned long long size_ = 0;
+  UniqueFd fd_;
 };
 
 // The same walk as walkImage over bytes read by position.

@@ -31,37 +31,29 @@ thread_local std::vector<Held> t_held;
 ChangeLock::ChangeLock(const fs::path& file, std::chrono::milliseconds wait) {
   const fs::path real = resolveLinks(file);
   const fs::path dir = real.has_parent_path() ? real.parent_path() : fs::path(".");
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // no folder yet: the write itself reports what is wrong
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return;  // no folder yet: the write itself reports what is wrong
   struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
+  const bool known = ::fstat(fd.get(), &st) == 0;
   for (const Held& h : t_held)
-    if (!known || (h.device == st.st_dev && h.inode == st.st_ino)) {
-      ::close(fd);  // held already by an enclosing lock of this thread
-      return;
-    }
+    if (!known || (h.device == st.st_dev && h.inode == st.st_ino))
+      return;  // held already by an enclosing lock of this thread
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {  // locks not supported here
-      ::close(fd);
-      return;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::close(fd);
-      throw FileBusy(file);
-    }
+    if (errno != EWOULDBLOCK) return;  // locks not supported here
+    if (std::chrono::steady_clock::now() >= deadline) throw FileBusy(file);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  t_held.push_back(Held{st.st_dev, st.st_ino, fd});
-  fd_ = fd;
+  t_held.push_back(Held{st.st_dev, st.st_ino, fd.get()});
+  fd_ = std::move(fd);
 }
 
 ChangeLock::~ChangeLock() {
-  if (fd_ < 0) return;
-  std::erase_if(t_held, [&](const Held& h) { return h.fd == fd_; });
-  ::close(fd_);  // releases the lock
+  if (!fd_) return;
+  std::erase_if(t_held, [&](const Held& h) { return h.fd == fd_.get(); });
+  // Closing the descriptor releases the lock.
 }
 
 }  // namespace quarvel

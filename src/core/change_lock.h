@@ -33,7 +33,7 @@ class ChangeLock {
   ChangeLock& operator=(const ChangeLock&) = delete;
 
  private:
-  int fd_ = -1;  // the locked folder, when this object took the lock
+  UniqueFd fd_;  // the locked folder, when this object took the lock
 };
 
 }  // namespace quarvel

@@ -111,15 +111,15 @@ void removeStaleTemporaries(const fs::path& dir, const std::string& name) {
     const pid_t owner = temporaryOwner(e->d_name, name);
     if (owner <= 0 || owner == ::getpid()) continue;
     const fs::path p = dir / e->d_name;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    const UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) continue;
     struct stat st {};
-    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    const bool unlocked = ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool ours =
+        ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    const bool unlocked = ours && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     const bool gone = (::kill(owner, 0) != 0 && errno == ESRCH) ||
                       (booted > 0 && static_cast<long long>(st.st_mtim.tv_sec) < booted);
     if (unlocked && gone) ::unlink(p.c_str());
-    ::close(fd);
   }
   ::closedir(d);
 }
@@ -145,10 +145,9 @@ int syncToDevice(int fd) { return g_sync(fd); }
 // Best effort: some file systems cannot sync a folder (EINVAL), and the rename it
 // follows is done already, so a failure here changes nothing the caller could undo.
 void syncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  g_sync(fd);
-  ::close(fd);
+  const UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return;
+  g_sync(fd.get());
 }
 
 bool targetExists(const fs::path& p) {
@@ -217,14 +216,8 @@ namespace {
 
 // Reads the open file whole; beyond limit->bytes (when there is a limit) it throws FileTooLarge
 // instead. Closes the descriptor.
-Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(p, "not a regular file");
-  const auto measured = static_cast<unsigned long long>(st.st_size);
+Bytes readOpenFile(const UniqueFd& fd, const fs::path& p, unsigned long long measured,
+                   const ReadLimit* limit) {
   if (limit && measured > limit->bytes) throw FileTooLarge(p, *limit);
   Bytes data(static_cast<size_t>(measured), '\0');
   size_t got = 0;
@@ -232,7 +225,7 @@ Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
     if (got == data.size()) {
       // At the measured length: one byte more shows a file that grew meanwhile.
       char probe;
-      const ssize_t n = ::read(fd, &probe, 1);
+      const ssize_t n = ::read(fd.get(), &probe, 1);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw FileError(p, "cannot read: " + errnoText());
       if (n == 0) break;
@@ -242,7 +235,7 @@ Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
       data[got++] = probe;
       continue;
     }
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileError(p, "cannot read: " + errnoText());
     if (n == 0) break;  // the file shrank meanwhile: keep what is there
@@ -252,18 +245,42 @@ Bytes readOpenFile(int fd, const fs::path& p, const ReadLimit* limit) {
   return data;
 }
 
-Bytes readFile(const fs::path& p, const ReadLimit* limit) {
+// Opens a regular file for reading; an empty descriptor when there is no file.
+UniqueFd openUnlessMissing(const fs::path& p, unsigned long long* size) {
   // Non-blocking: a named pipe opens at once and is refused as not a regular file,
   // instead of waiting for a writer. Reads of regular files are not affected.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
+  UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    if (errno == ENOENT) return fd;
     throw FileError(p, "cannot open for reading: " + errnoText());
   }
-  return readOpenFile(fd, p, limit);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw FileError(p, "cannot measure the file: " + errnoText());
+  if (!S_ISREG(st.st_mode)) throw FileError(p, "not a regular file");
+  if (size) *size = static_cast<unsigned long long>(st.st_size);
+  return fd;
+}
+
+Bytes readFile(const fs::path& p, const ReadLimit* limit) {
+  unsigned long long size = 0;
+  const UniqueFd fd = openUnlessMissing(p, &size);
+  if (!fd) return {};  // a missing file reads as empty
+  return readOpenFile(fd, p, size, limit);
 }
 
 }  // namespace
+
+UniqueFd openRegularFile(const fs::path& p, unsigned long long* size) {
+  UniqueFd fd = openUnlessMissing(p, size);
+  if (!fd) throw FileError(p, "cannot open for reading: " + std::string(std::strerror(ENOENT)));
+  return fd;
+}
+
+Bytes readRegularFile(const fs::path& p, const ReadLimit& limit) {
+  unsigned long long size = 0;
+  const UniqueFd fd = openRegularFile(p, &size);
+  return readOpenFile(fd, p, size, &limit);
+}
 
 Bytes ReadWholeFile(const fs::path& p) { return readFile(p, nullptr); }
 
@@ -307,24 +324,25 @@ AtomicFileWriter::AtomicFileWriter(fs::path target)
   if (real_ != target_ && !replacing_ && ::stat(dir.c_str(), &dirStat) != 0)
     throw FileError(target_, "the link leads to " + real_.string() + ", whose folder " +
                                  dir.string() + " does not exist");
-  int fd = -1;
+  UniqueFd fd;
   {
     // Made and registered as one step, so an interrupt in between leaves nothing.
     const TemporaryFileSignalBlock block;
     // A replaced file's own permissions are set below; until then only we can read it.
     removeStaleTemporaries(dir, real_.filename().string());
-    fd = createTemporary(dir, real_.filename().string(), replacing_ ? 0600 : 0666, temp_);
-    if (fd < 0) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
+    fd.reset(createTemporary(dir, real_.filename().string(), replacing_ ? 0600 : 0666, temp_));
+    if (!fd) throw FileError(target_, "cannot create a file in its folder: " + errnoText());
     slot_ = registerTemporaryFile(temp_.c_str());
   }
-  if (replacing_) ::fchmod(fd, st.st_mode & 07777);
-  f_ = ::fdopen(fd, "wb");
+  if (replacing_) ::fchmod(fd.get(), st.st_mode & 07777);
+  f_ = ::fdopen(fd.get(), "wb");
   if (!f_) {
     const std::string why = errnoText();
-    ::close(fd);
+    fd.reset();
     discard();
     throw FileError(target_, "cannot open for writing: " + why);
   }
+  fd.release();  // the stream closes it now
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
@@ -353,15 +371,9 @@ void AtomicFileWriter::startWriteback() {
 
 void AtomicFileWriter::append(const fs::path& source, unsigned long long limit) {
   // Non-blocking, so that a named pipe never holds the build waiting for a writer.
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(source, "cannot open for reading: " + errnoText());
-  try {
-    appendFrom(fd, source, limit);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  const UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) throw FileError(source, "cannot open for reading: " + errnoText());
+  appendFrom(fd.get(), source, limit);
 }
 
 unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,

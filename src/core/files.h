@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "core/unique_fd.h"
 
 namespace quarvel {
 
@@ -82,6 +83,17 @@ std::string readOnlyWords(const std::filesystem::path& target);
 // The file that writing to `p` changes: `p` itself, or the file its symbolic links
 // lead to (which need not exist yet). Throws FileError for a loop of links.
 std::filesystem::path resolveLinks(const std::filesystem::path& p);
+
+// Opens a file for reading without blocking, so that a named pipe put in a file's
+// place is refused at once instead of waiting for a writer, and checks that it is
+// a regular file; `size` gets its length. Throws FileError ("not a regular
+// file", or why it cannot be opened or measured).
+UniqueFd openRegularFile(const std::filesystem::path& p, unsigned long long* size = nullptr);
+
+// Reads a regular file whole: at most limit.bytes (FileTooLarge beyond, before
+// anything is allocated; a file that grows while it is read stops there).
+// Throws FileError, also for a missing file.
+Bytes readRegularFile(const std::filesystem::path& p, const ReadLimit& limit);
 
 // The whole content of a file; empty text for a missing file (which is not
 // created). Throws FileError when an existing file cannot be read.

@@ -34,20 +34,12 @@ std::optional<std::string> unusable(const fs::path& dir, const char* which) {
 // bytes belong.
 std::pair<fs::path, bool> copyBySize(const fs::path& from, const std::string& name,
                                      const SeparateRequest& r) {
-  // Non-blocking: a named pipe is refused below instead of waited on.
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    throw FileError(from, std::string("cannot open for reading: ") + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(from, "not a regular file");
-  bool over = st.st_size > r.limit;
+  unsigned long long size = 0;
+  const UniqueFd fd = openRegularFile(from, &size);
+  bool over = static_cast<long long>(size) > r.limit;
   for (int attempt = 0;; ++attempt) {
     AtomicFileWriter out((over ? r.over : r.under) / name);
-    const auto copied = out.appendFrom(fd, from, ~0ull);
+    const auto copied = out.appendFrom(fd.get(), from, ~0ull);
     const bool belongsOver = static_cast<long long>(copied) > r.limit;
     if (belongsOver == over || attempt > 0) {
       out.commit();
@@ -56,7 +48,7 @@ std::pair<fs::path, bool> copyBySize(const fs::path& from, const std::string& na
     // It changed its length across the limit meanwhile: copy it again, to the other folder.
     out.discard();
     over = belongsOver;
-    if (::lseek(fd, 0, SEEK_SET) != 0)
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0)
       throw FileError(from, std::string("cannot read: ") + std::strerror(errno));
   }
 }

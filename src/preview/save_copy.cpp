@@ -19,9 +19,8 @@ SaveCopy::SaveCopy(fs::path userSave) : user_(std::move(userSave)) {
   fs::path dir = fs::temp_directory_path(ec);
   if (ec) dir = "/tmp";
   std::string name = (dir / "quarvel-preview-XXXXXX.sav").string();
-  const int fd = ::mkstemps(name.data(), 4);
-  if (fd < 0) throw FileError(name, std::strerror(errno));
-  ::close(fd);
+  // Made only to take the name; written whole below.
+  if (!UniqueFd(::mkstemps(name.data(), 4))) throw FileError(name, std::strerror(errno));
   temp_ = name;
   try {
     if (fs::is_regular_file(user_, ec)) WriteWholeFile(temp_, ReadWholeFile(user_, kSaveLimit));

@@ -11,6 +11,7 @@
 
 #include "core/codepage.h"
 #include "core/crc32.h"
+#include "core/unique_fd.h"
 #include "romlist/archive.h"
 #include "romlist/nes_header.h"
 
@@ -50,20 +51,6 @@ struct IntakeFile {
 };
 
 using ReadResult = std::variant<IntakeFile, std::string>;  // the file, or the refusal message
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads up to n bytes at the current position; false (errno set) on a read error.
 bool readUpTo(int fd, char* dst, size_t n, size_t& got) {
@@ -110,7 +97,7 @@ ReadResult readIntakeFile(const fs::path& given, const ArchiveProgress& progress
 
   // Non-blocking: a named pipe opens at once and is refused below, instead of
   // waiting for a writer. Reads of regular files are not affected.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return unreadable(f.shownPath, std::strerror(errno));
@@ -165,7 +152,7 @@ ReadResult readIntakeFile(const fs::path& given, const ArchiveProgress& progress
 // Reads the whole ROM of a file whose header alone was read; the refusal message on failure.
 std::optional<std::string> completeData(IntakeFile& f) {
   if (f.complete) return std::nullopt;
-  Fd fd(::open(f.source.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd fd(::open(f.source.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return unreadable(f.shownPath, std::strerror(errno));
   Bytes data(static_cast<size_t>(f.length), '\0');
   size_t got = 0;

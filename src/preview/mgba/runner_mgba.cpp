@@ -54,9 +54,8 @@ class ImageCopy {
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
     if (ec) dir = "/tmp";
     std::string name = (dir / "quarvel-preview-XXXXXX.gba").string();
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0) throw FileError(name, std::strerror(errno));
-    ::close(fd);
+    // Made only to take the name; written whole below.
+    if (!UniqueFd(::mkstemps(name.data(), 4))) throw FileError(name, std::strerror(errno));
     path_ = name;
     try {
       WriteWholeFile(path_, bytes);
