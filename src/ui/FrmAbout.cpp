@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QUrl>
 
-#include "core/startup.h"
+#include "program/startup.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {

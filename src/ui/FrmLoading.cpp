@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "core/startup.h"
+#include "program/startup.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {

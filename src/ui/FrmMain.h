@@ -25,7 +25,7 @@
 #include "codes/codes_tree.h"
 #include "core/dialogs.h"
 #include "core/session.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "renaming/commands.h"
 #include "romlist/panel.h"
 #include "ui/WidgetKit.h"

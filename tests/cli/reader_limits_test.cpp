@@ -15,7 +15,7 @@
 #include "core/crc_cache.h"
 #include "core/files.h"
 #include "core/ini.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "pogotools/separator.h"
 #include "renaming/script.h"
 #include "romlist/project.h"

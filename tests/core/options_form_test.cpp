@@ -4,7 +4,7 @@
 
 #include "core/files.h"
 #include "core/ini.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "support/fixtures.h"
 
 namespace quarvel {

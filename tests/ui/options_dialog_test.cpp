@@ -12,7 +12,7 @@
 
 #include "core/file_association.h"
 #include "core/files.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "support/recording_runner.h"
 #include "ui/FrmOptions.h"
 #include "ui/QtDialogs.h"

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
-#include "core/startup.h"
+#include "program/startup.h"
 #include "romlist/project.h"
 #include "window_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "core/startup.h"
+#include "program/startup.h"
 
 namespace quarvel::cli {
 
