@@ -23,8 +23,6 @@
 namespace quarvel::ui {
 namespace {
 
-const QString kNotYet = QStringLiteral("Not available yet");
-
 // A caption at the rectangle's left and the named control right after it.
 template <typename W>
 W* captioned(QWidget* parent, const char* captionName, const QString& caption, const char* name,
@@ -67,7 +65,9 @@ class DigitsValidator : public QValidator {
 }  // namespace
 
 FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
+    : QMainWindow(parent, Qt::Window | kTitleMenuAndClose),
+      s_(session),
+      ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
   setWindowIcon(programIcon());
@@ -99,16 +99,6 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
 }
 
 FrmMain::~FrmMain() { s_.history.setListener({}); }
-
-void FrmMain::notYetAvailable(QWidget* w) {
-  w->setEnabled(false);
-  w->setToolTip(kNotYet);
-}
-
-void FrmMain::notYetAvailable(QAction* a) {
-  a->setEnabled(false);
-  a->setToolTip(kNotYet);
-}
 
 void FrmMain::buildMenus() {
   m_file = submenu(menuBar(), "m_file", QStringLiteral("&File"), ToolTips::Shown);
@@ -344,7 +334,8 @@ void FrmMain::buildFrames(QWidget* c) {
   tSplash = place<QLineEdit>(opts, "tSplash", {6, 33, 134, 16});
   tSplash->setEnabled(false);
   tSplash->setToolTip(QStringLiteral("Path of a RAW splash file (240x160)"));
-  bSplash->setToolTip(QStringLiteral("Choose a splash picture: a RAW file, or a picture to convert"));
+  bSplash->setToolTip(
+      QStringLiteral("Choose a splash picture: a RAW file, or a picture to convert"));
   Command22 = button(opts, "Command22", QStringLiteral("Renaming Tools"), {6, 50, 134, 18});
   Command22->setToolTip(QStringLiteral("Rename every title at once: case, numbers, GoodNES names"));
   connect(Command22, &QPushButton::clicked, this, [this] { onRenamingTools(); });

@@ -87,8 +87,6 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void buildList(QWidget* c);
   void buildTabs(QWidget* c);
   void buildFrames(QWidget* c);
-  void notYetAvailable(QWidget* w);
-  void notYetAvailable(QAction* a);
   // Tools menu "Save State/SRAM Manager": the one save manager window, opened or raised.
   void showSaveManager();
 

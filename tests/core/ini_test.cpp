@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "core/ini.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
-
 #include <filesystem>
 
 #include "core/files.h"
-#include "core/ini.h"
 #include "support/fixtures.h"
 
 namespace quarvel {
@@ -31,7 +32,8 @@ TEST(Ini, KeysAndSectionsMatchWithoutCaseAndWritesKeepOtherLines) {
   EXPECT_EQ(ReadINI(ini, "options", "cdub"), "1");
   EXPECT_EQ(ReadINI(ini, "options", "missing"), "");
   EXPECT_EQ(ReadINI(ini, "nosuch", "pnes"), "");
-  EXPECT_EQ(ReadWholeFile(ini), "[options]\nBuffSize=400\ncDub=1\n[Files]\npnes=/x/pocketnes.gba\n");
+  EXPECT_EQ(ReadWholeFile(ini),
+            "[options]\nBuffSize=400\ncDub=1\n[Files]\npnes=/x/pocketnes.gba\n");
 }
 
 TEST(Ini, ValuesAreTrimmedCutAt749AndKeepCode255) {
@@ -52,7 +54,9 @@ TEST(Ini, ValuesAreTrimmedCutAt749AndKeepCode255) {
 TEST(Ini, ReadsHandEditedFiles) {
   test::TempHome home;
   const fs::path ini = home.ini();
-  test::writeFile(ini, "; comment\r\n[ Options ]\r\n  BuffSize =  42 \r\n\r\n[/roms/[Hacks]]\r\nGame=0A1B2C3D\r\n");
+  test::writeFile(
+      ini,
+      "; comment\r\n[ Options ]\r\n  BuffSize =  42 \r\n\r\n[/roms/[Hacks]]\r\nGame=0A1B2C3D\r\n");
   EXPECT_EQ(ReadINI(ini, "options", "buffsize"), "42");
   EXPECT_EQ(ReadINI(ini, "/roms/[hacks]", "game"), "0A1B2C3D");
   WriteINI(ini, "/roms/[Hacks]", "other", "1");
@@ -99,20 +103,42 @@ TEST(Ini, FailedWriteIsSilentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()), 3);
 }
 
+// A write that fails, whatever the cause, leaves the old file: a folder the user
+// cannot write into (only without rights that pass over permissions), and a file
+// size limit (for every user, root included).
 TEST(Ini, FailedWriteLeavesTheOldFile) {
   test::TempHome home;
-  const fs::path dir = home.root() / "ro";
+  const fs::path dir = home.root() / "settings";
   fs::create_directories(dir);
   const fs::path ini = dir / "Quarvel.ini";
   WriteINI(ini, "options", "a", "1");
+  const Bytes before = ReadWholeFile(ini);
+
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(dir.c_str(), W_OK) == 0) {
-    fs::permissions(dir, fs::perms::owner_all);
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  if (::access(dir.c_str(), W_OK) != 0) {
+    EXPECT_THROW(WriteINIChecked(ini, "options", "a", "2"), FileError);
+    EXPECT_EQ(ReadWholeFile(ini), before);
   }
-  EXPECT_THROW(WriteINIChecked(ini, "options", "a", "2"), FileError);
-  EXPECT_EQ(ReadINI(ini, "options", "a"), "1");
   fs::permissions(dir, fs::perms::owner_all);
+
+  // Under a limit of 8 bytes per file the new file cannot be written whole.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    WriteINIChecked(ini, "options", "a", "a longer value than the limit lets through");
+  } catch (const FileError&) {
+    threw = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(ReadWholeFile(ini), before);
+  EXPECT_EQ(ReadINI(ini, "options", "a"), "1");
 }
 
 TEST(Files, FileExistsRules) {
@@ -152,7 +178,8 @@ TEST(Files, AtomicWriterLeavesTargetUntilCommit) {
     EXPECT_EQ(ReadWholeFile(p), "old");
   }  // not committed
   EXPECT_EQ(ReadWholeFile(p), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()), 3);  // program, config, out.gba
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.root()), fs::directory_iterator()),
+            3);  // program, config, out.gba
 
   AtomicFileWriter w(p);
   w.write("new");

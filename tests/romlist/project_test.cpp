@@ -108,38 +108,44 @@ TEST(ProjectFile, SaveAndLoadGiveBackEveryFieldOfEverySlot) {
   EXPECT_FALSE(fs::exists(home.root() / "noext.QVR"));
 }
 
-TEST(ProjectFile, SmallerProjectFillsItsSlotsAndLeavesTheRestEmpty) {
-  test::TempHome home;
-  Session small = home.session({}, 100);
-  fill(small.roms, 100);
-  const fs::path p = home.root() / "small.qvr";
-  SaveProject(small, p);
-  Session s = home.session();
-  fill(s.roms, 200);
-  const ProjectLoad r = LoadProject(s, p);
-  EXPECT_EQ(r.recordsRead, 101);
-  EXPECT_EQ(r.message, "");
-  EXPECT_EQ(s.roms.count(), 100);
-  EXPECT_EQ(s.roms[99], fullEntry(99));
-  for (int i = 100; i <= 500; ++i) ASSERT_EQ(s.roms[i], RomEntry{}) << i;
-}
-
-TEST(ProjectFile, MoreRomsThanSlotsLoadsWhatFitsAndSaysHowManyWereLeftOut) {
-  test::TempHome home;
-  Session big = home.session();
-  fill(big.roms, 130);
-  const fs::path p = home.root() / "big.qvr";
-  SaveProject(big, p);
-  Session s = home.session({}, 100);
-  const ProjectLoad r = LoadProject(s, p);
-  EXPECT_EQ(r.recordsRead, 100);
-  EXPECT_EQ(r.recordsLeftOut, 30);
-  EXPECT_FALSE(r.damaged);
-  EXPECT_EQ(s.roms.count(), 100);
-  EXPECT_TRUE(s.roms[100].empty());
-  EXPECT_EQ(r.message,
-            "This project holds 30 ROMs more than the buffer can take (BuffSize 100); they were "
-            "left out. Raise 'BuffSize' and restart the program to load them.");
+// A project saved with one BuffSize, loaded into a list of another: what fits is
+// loaded, the rest of the list is emptied, and ROMs without room are counted.
+TEST(ProjectFile, AProjectLoadsIntoAListOfAnySize) {
+  const struct {
+    int savedSlots, roms, loadedSlots;
+    int recordsRead, leftOut;
+  } cases[] = {
+      {100, 100, 500, 101, 0},   // smaller: its slots filled, the rest emptied
+      {200, 150, 200, 201, 0},   // the same size
+      {500, 130, 100, 100, 30},  // more ROMs than slots
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.savedSlots) + " slots into " + std::to_string(c.loadedSlots));
+    test::TempHome home;
+    Session saved = home.session({}, c.savedSlots);
+    fill(saved.roms, c.roms);
+    const fs::path p = home.root() / "set.qvr";
+    SaveProject(saved, p);
+    Session s = home.session({}, c.loadedSlots);
+    fill(s.roms, std::min(c.loadedSlots, 2 * c.roms));  // what was listed before goes
+    const ProjectLoad r = LoadProject(s, p);
+    EXPECT_EQ(r.recordsRead, c.recordsRead);
+    EXPECT_EQ(r.recordsLeftOut, c.leftOut);
+    EXPECT_FALSE(r.damaged);
+    const int kept = std::min(c.roms, c.loadedSlots);
+    EXPECT_EQ(s.roms.count(), kept);
+    EXPECT_EQ(s.roms[kept - 1], fullEntry(kept - 1));
+    for (int i = kept; i < s.roms.slotCount(); ++i) ASSERT_EQ(s.roms[i], RomEntry{}) << i;
+    if (c.leftOut == 0) {
+      EXPECT_EQ(r.message, "");
+    } else {
+      EXPECT_EQ(r.message, "This project holds " + std::to_string(c.leftOut) +
+                               " ROMs more than the buffer can take (BuffSize " +
+                               std::to_string(c.loadedSlots) +
+                               "); they were left out. Raise 'BuffSize' and restart the program "
+                               "to load them.");
+    }
+  }
 }
 
 TEST(ProjectFile, DamagedFileStopsAtTheFirstRecordThatDoesNotFit) {

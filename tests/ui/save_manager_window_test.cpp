@@ -1,6 +1,8 @@
 // The save manager window: paths from the settings, loading, the details of
 // a block, copying, deleting, moving and saving the destination.
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -293,10 +295,21 @@ TEST_F(SaveWindowTest, SaveOfAnEmptyDestinationAsksForAFileAndWritesAnEmptySave)
   EXPECT_TRUE(dialogs.questions().empty());
 }
 
+// Done closes the window, which goes with its table of blocks: a window opened
+// afterwards starts with nothing loaded.
 TEST_F(SaveWindowTest, CloseDiscardsTheTable) {
   loadBoth(1);
-  click("Command4");
-  EXPECT_FALSE(window->isVisible());
+  ASSERT_GT(window->manager().blocks.CountSlots(saves::kDestination), 0);
+  window->setAttribute(Qt::WA_DeleteOnClose, true);  // as every tool window is made
+  QPointer<ui::FrmSS8> closed(window.release());
+  closed->findChild<QPushButton*>("Command4")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+  open(src, dst);
+  EXPECT_EQ(window->manager().blocks.CountSlots(saves::kSource), 0);
+  EXPECT_EQ(window->manager().blocks.CountSlots(saves::kDestination), 0);
+  EXPECT_TRUE(lines("slist1").empty());
+  EXPECT_TRUE(lines("slist2").empty());
 }
 
 // The Tools menu entry of the main window opens one save manager at a time.

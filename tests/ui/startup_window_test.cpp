@@ -161,13 +161,12 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_EQ(b->text().toStdString(), c.caption);
     EXPECT_EQ(b->isVisibleTo(window.get()), c.visible);
   }
-  for (const char* name :
-       {"Label1", "Label2", "lblcrc32", "rsize", "rbitsize", "lblmap", "lblMapName", "lblsram",
-        "lblfname", "lblGameCount", "lblAvilCodes", "lblNoCodes", "lblrinfo", "lnum", "Label8",
-        "lblgrbyte", "pnesv", "lblcodeval", "lblpogodir"})
-    EXPECT_TRUE(get<QLabel>(name)) << name;
-  for (const char* name : {"Text1", "tFol", "tSplash", "fpnes", "tCodefind"})
-    EXPECT_TRUE(get<QLineEdit>(name)) << name;
+  // A start without ROMs: none counted, the stored emulator's release named, and
+  // its 41064 bytes alone in the totals.
+  EXPECT_EQ(get<QLabel>("lnum")->text(), QStringLiteral("0"));
+  EXPECT_EQ(get<QLabel>("pnesv")->text(), QStringLiteral("8"));
+  EXPECT_EQ(get<QLabel>("Label8")->text(), QStringLiteral("0.31mBit"));
+  EXPECT_EQ(get<QLabel>("lblgrbyte")->text(), QStringLiteral("0.04mByte"));
   EXPECT_TRUE(get<QLineEdit>("fpnes")->isReadOnly());
   EXPECT_EQ(get<QLineEdit>("Text1")->maxLength(), 32);
   EXPECT_FALSE(get<QWidget>("tCodefind")->isVisibleTo(window.get()));
@@ -214,8 +213,7 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     EXPECT_FALSE(window->menuBar()->actions().contains(menu->menuAction())) << name;
   }
   // What later work brings is shown, but greyed out and saying so.
-  for (const char* name : {"bSplash"})
-    EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
+  for (const char* name : {"bSplash"}) EXPECT_FALSE(get<QWidget>(name)->isEnabled()) << name;
 }
 
 TEST_F(WindowTest, ExitCommandsCloseAnUnchangedListWithoutAsking) {
