@@ -42,7 +42,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   connect(tFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
   connect(Command1, &QPushButton::clicked, this, [this] { onRename(); });
   connect(Command2, &QPushButton::clicked, this, [this] { close(); });
-  setFixedSize(372, 328);
+  setFixedSize(designSize(372, 328));
   centreOnOwner(this, owner);
 
   fillDriveList(Drive1);

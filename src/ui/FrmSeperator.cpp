@@ -58,7 +58,7 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
           [this] { onChoose(tOver, over_, kDirTagOver, "tOver"); });
   connect(Command4, &QPushButton::clicked, this, [this] { onCopy(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
-  setFixedSize(388, 380);
+  setFixedSize(designSize(388, 380));
   centreOnOwner(this, owner);
 
   fillDriveList(Drive1);
