@@ -81,6 +81,9 @@ class UserDialogs {
   virtual void pump() {}
   // Progress of long work: done of total items, with a short text.
   virtual void progress(int /*done*/, int /*total*/, const std::string& /*what*/ = {}) {}
+  // Whether the user asked the long work in progress to stop (a progress
+  // dialog's Cancel). Loops look after each item; what is done stays done.
+  virtual bool cancelled() { return false; }
 };
 
 // Passes every dialog on to another UserDialogs; a base for dialogs that add
@@ -112,6 +115,7 @@ class ForwardingDialogs : public UserDialogs {
   void progress(int done, int total, const std::string& what) override {
     inner_.progress(done, total, what);
   }
+  bool cancelled() override { return inner_.cancelled(); }
 
  protected:
   UserDialogs& inner_;

@@ -32,7 +32,7 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   showFocusOnViews(this);
 
   tree_ = new FolderTree(this, "Dir1");
-  tree_->setGeometry(8, 8, 264, 232);
+  tree_->setGeometry(designRect({8, 8, 264, 232}));
   // Enter confirms and Escape cancels, wherever the focus is.
   Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24}, AutoDefault::Off);
   Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QValidator>
 #include <algorithm>
 
@@ -97,9 +98,14 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   // A project dropped anywhere on the window opens; ROMs are added.
   setAcceptDrops(true);
 
-  setFixedSize(designSize(644, 325));
+  // Beside the design, under it: how the last long job ended.
+  statusBar()->setObjectName("statusDone");
+  statusBar()->setSizeGripEnabled(false);
+  setFixedSize(designSize(644, 325) + QSize(0, statusBar()->sizeHint().height()));
   centreOnScreen(this);
 }
+
+void FrmMain::showDone(const std::string& line) { statusBar()->showMessage(qs(line)); }
 
 FrmMain::~FrmMain() { s_.history.setListener({}); }
 
@@ -209,7 +215,7 @@ void FrmMain::buildBrowser(QWidget* c) {
 
   // The folder tree of the tool windows and the picker, with its path box.
   Dir1 = new FolderTree(c, "Dir1");
-  Dir1->setGeometry(4, 42, 140, 206);
+  Dir1->setGeometry(designRect({4, 42, 140, 206}));
   Dir1->hide();
   connect(Dir1, &FolderTree::directoryChanged, this,
           [this] { guarded([this] { onDirChange(); }); });

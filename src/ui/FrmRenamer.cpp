@@ -20,7 +20,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
   tree_ = new FolderTree(this, "Dir1");
-  tree_->setGeometry(8, 34, 170, 196);
+  tree_->setGeometry(designRect({8, 34, 170, 196}));
   tFilter = place<QLineEdit>(this, "tFilter", {186, 8, 178, 22});
   tFilter->setText(pattern_);
   File1 = place<QListWidget>(this, "File1", {186, 34, 178, 196});
