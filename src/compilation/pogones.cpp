@@ -129,6 +129,7 @@ PogoResult buildPogoDirectory(Session& s, UserDialogs& ui, const fs::path& folde
       }
       ui.progress(i + 1, total, cp1252ToUtf8(e.Title.trimmed()));
       ui.pump();
+      if (ui.cancelled()) break;  // the files written stay
     }
   } catch (const FileError& e) {
     result.error = "The PogoNES build stopped: " + std::string(e.what()) + ". " +

@@ -87,6 +87,9 @@ class UserDialogs {
   // where nobody can stop it answer true. workDone() ends what working() showed.
   virtual bool working(const std::string& /*what*/, unsigned long long /*done*/) { return true; }
   virtual void workDone() {}
+  // Whether the user asked the long work in progress to stop (a progress
+  // dialog's Cancel). Loops look after each item; what is done stays done.
+  virtual bool cancelled() { return false; }
 };
 
 // Passes every dialog on to another UserDialogs; a base for dialogs that add
@@ -118,6 +121,7 @@ class ForwardingDialogs : public UserDialogs {
   void progress(int done, int total, const std::string& what) override {
     inner_.progress(done, total, what);
   }
+  bool cancelled() override { return inner_.cancelled(); }
 
  protected:
   UserDialogs& inner_;

@@ -83,6 +83,10 @@ SeparateResult separateRoms(UserDialogs& ui, const SeparateRequest& r) {
       (over ? result.over : result.under).push_back(to);
       ui.progress(i + 1, n, name);
       ui.pump();
+      if (i + 1 < n && ui.cancelled()) {
+        result.cancelled = true;  // the copies made stay
+        break;
+      }
     }
   } catch (const FileError& e) {
     const size_t done = result.under.size() + result.over.size();

@@ -25,6 +25,8 @@ struct SeparateResult {
   std::vector<std::filesystem::path> under;  // copies written, by destination
   std::vector<std::filesystem::path> over;
   std::string error;  // why the copy stopped early; empty when every file was copied
+  bool cancelled = false;  // the user stopped it; the files before stay copied
+  int copied() const { return static_cast<int>(under.size() + over.size()); }
 };
 
 // Copies every listed file, replacing files of the same name in the destination.

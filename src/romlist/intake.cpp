@@ -377,4 +377,14 @@ RomFacts inspectRom(Session& s, const fs::path& path) {
   return facts;
 }
 
+std::string addedLine(int added, int refused, size_t notRead) {
+  std::string line = "Added " + std::to_string(added) + (added == 1 ? " ROM" : " ROMs");
+  if (refused > 0)
+    line += "; " + std::to_string(refused) + (refused == 1 ? " file" : " files") + " not added";
+  if (notRead > 0)
+    line += "; cancelled, " + std::to_string(notRead) + (notRead == 1 ? " file" : " files") +
+            " not read";
+  return line;
+}
+
 }  // namespace quarvel::romlist

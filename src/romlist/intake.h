@@ -53,6 +53,10 @@ class AddBatch {
   int added_ = 0, refused_ = 0, noRoom_ = 0;
 };
 
+// The line that ends an add: "Added 3 ROMs", with the files refused and, when
+// the user cancelled, the files not read.
+std::string addedLine(int added, int refused, size_t notRead);
+
 // The buffer message with the number of files a batch could not take.
 std::string bufferFullMessage(int filesNotAdded);
 

@@ -8,7 +8,7 @@ namespace quarvel::ui {
 CartUsageBar::CartUsageBar(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
+  p.setColor(QPalette::Window, p.color(QPalette::Base));  // a box's white, or a dark one's
   setPalette(p);
 }
 

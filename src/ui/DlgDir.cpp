@@ -28,11 +28,11 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   setObjectName("DlgDir");
   setWindowTitle(QStringLiteral("Select Directory"));
   setModal(true);
-  useCompactFont(this);
+  useDesignFont(this);
   showFocusOnViews(this);
 
   tree_ = new FolderTree(this, "Dir1");
-  tree_->setGeometry(8, 8, 264, 232);
+  tree_->setGeometry(designRect({8, 8, 264, 232}));
   // Enter confirms and Escape cancels, wherever the focus is.
   Command3 = button(this, "Command3", "New Dir", {8, 248, 80, 24}, AutoDefault::Off);
   Command2 = button(this, "Command2", "Okay", {108, 248, 80, 24});
@@ -41,7 +41,7 @@ DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
   connect(Command3, &QPushButton::clicked, this, [this] { onNewDir(); });
   connect(Command2, &QPushButton::clicked, this, [this] { onOkay(); });
   connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
-  setFixedSize(280, 280);
+  setFixedSize(designSize(280, 280));
 
   // The tree reads only the folders on the way, so it stands there before it shows.
   if (!tree_->setDirectory(initialDir) && !tree_->setDirectory(lastConfirmed()))

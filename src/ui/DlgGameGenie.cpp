@@ -49,7 +49,7 @@ DlgGameGenie::DlgGameGenie(Bytes rom, const QString& romName, const QString& whe
   Command2 = button(this, "Command2", QStringLiteral("Cancel"), {8, 328 + down, 170, 24});
   Command1 = button(this, "Command1", QStringLiteral("Okay"), {182, 328 + down, 170, 24});
   Command1->setDefault(true);
-  setFixedSize(360, 360 + down);
+  setFixedSize(designSize(360, 360) + QSize(0, down));
 
   connect(tGGCode, &QLineEdit::textChanged, this, [this] { onEdited(); });
   connect(tGGDesc, &QLineEdit::textChanged, this, [this] { onEdited(); });

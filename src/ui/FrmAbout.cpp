@@ -13,7 +13,7 @@ FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
   setObjectName("FrmAbout");
   setWindowTitle(QStringLiteral("About"));
   setModal(true);
-  const QFont f = useCompactFont(this);
+  const QFont f = useDesignFont(this);
   const QIcon icon = owner ? owner->windowIcon() : programIcon();
   setWindowIcon(icon);
 
@@ -21,7 +21,7 @@ FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
   pIcon->setPixmap(icon.pixmap(32, 32));
   QLabel* product = label(this, "Label1", QStringLiteral("Quarvel"), {56, 10, 260, 20});
   QFont big = f;
-  big.setPointSize(12);
+  big.setPointSizeF(f.pointSizeF() * 1.5);
   big.setBold(true);
   product->setFont(big);
   lblver =
@@ -41,10 +41,13 @@ FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
   home->adjustSize();
   const QString guideText = QString::fromStdString(guide.string());
   Label5 = label(this, "Label5",
-                 QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
+                 QStringLiteral("<a href=\"%1\">%2</a>")
                      .arg(QUrl::fromLocalFile(guideText).toString(), guideText.toHtmlEscaped()),
-                 {12 + home->width(), 88, 336 - home->width(), 16});
-  // A link: blue, underlined, the hand cursor, opened by the desktop's own handler.
+                 {12, 88, 336, 16});
+  Label5->setGeometry(home->geometry().right() + 1, Label5->y(), Label5->width() - home->width(),
+                      Label5->height());
+  // A link: in the palette's link colour, underlined, the hand cursor, opened by
+  // the desktop's own handler.
   Label5->setTextFormat(Qt::RichText);
   Label5->setOpenExternalLinks(true);
   Label5->setCursor(Qt::PointingHandCursor);
@@ -59,7 +62,7 @@ FrmAbout::FrmAbout(QWidget* owner, const std::filesystem::path& guide)
   Command1->setDefault(true);
   connect(Command1, &QPushButton::clicked, this, [this] { accept(); });
 
-  setFixedSize(360, 192);
+  setFixedSize(designSize(360, 192));
   centreOnScreen(this);
 }
 

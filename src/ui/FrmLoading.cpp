@@ -36,19 +36,20 @@ void shadowedText(QWidget* parent, const char* front, const char* back, const QS
 FrmLoading::FrmLoading() : QWidget(nullptr, Qt::Window | kTitleOnly) {
   setObjectName("FrmLoading");
   setWindowTitle(QStringLiteral("Quarvel"));
-  setFixedSize(292, 69);
+  setFixedSize(designSize(292, 69));
 
   QFont product = font();
   product.setBold(true);
-  product.setPointSize(16);
-  shadowedText(this, "Label2", "Label3", QStringLiteral("Quarvel "), product, QPoint(10, 4));
+  product.setPointSizeF(16 * designScale());
+  shadowedText(this, "Label2", "Label3", QStringLiteral("Quarvel "), product,
+               designRect({10, 4, 0, 0}).topLeft());
 
   QFont version = font();
   version.setBold(true);
-  version.setPointSize(9);
+  version.setPointSizeF(9 * designScale());
   shadowedText(this, "Label1", "Label4",
                QStringLiteral("(") + QString::fromStdString(kVersionText) + QStringLiteral(")"),
-               version, QPoint(150, 14));
+               version, designRect({150, 14, 0, 0}).topLeft());
 
   lblloading_ = label(this, "lblloading", QStringLiteral("Loading..."), {10, 42, 272, 18});
 

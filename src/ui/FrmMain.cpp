@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QValidator>
 #include <algorithm>
 
@@ -27,13 +28,16 @@ namespace {
 template <typename W>
 W* captioned(QWidget* parent, const char* captionName, const QString& caption, const char* name,
              QRect control) {
-  QLabel* l = label(parent, captionName, caption, control);
+  control = designRect(control);
+  auto* l = named<QLabel>(parent, captionName);
+  l->setText(caption);
   l->adjustSize();
   l->move(control.x(), control.y() + (control.height() - l->height()) / 2);
   control.moveLeft(control.x() + l->width() + 3);
   // A wide caption font must not push the value over the frame's border.
   control.setRight(std::min(control.right(), parent->contentsRect().right()));
-  W* w = place<W>(parent, name, control);
+  W* w = named<W>(parent, name);
+  w->setGeometry(control);
   // The caption names its field for the keyboard and for screen readers.
   if constexpr (!std::is_same_v<W, QLabel>) l->setBuddy(w);
   w->setAccessibleName(caption.chopped(caption.endsWith(QLatin1Char(':')) ? 1 : 0));
@@ -71,8 +75,8 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   setObjectName("FrmMain");
   setWindowTitle(QStringLiteral("Quarvel, "));
   setWindowIcon(programIcon());
-  // The layout is the designed one at a compact font, the same on every desktop.
-  useCompactFont(this);
+  // The designed layout, grown with the desktop's font.
+  useDesignFont(this);
 
   buildMenus();
   auto* c = named<QWidget>(this, "centralWidget");
@@ -94,9 +98,14 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   // A project dropped anywhere on the window opens; ROMs are added.
   setAcceptDrops(true);
 
-  setFixedSize(644, 325);
+  // Beside the design, under it: how the last long job ended.
+  statusBar()->setObjectName("statusDone");
+  statusBar()->setSizeGripEnabled(false);
+  setFixedSize(designSize(644, 325) + QSize(0, statusBar()->sizeHint().height()));
   centreOnScreen(this);
 }
+
+void FrmMain::showDone(const std::string& line) { statusBar()->showMessage(qs(line)); }
 
 FrmMain::~FrmMain() { s_.history.setListener({}); }
 
@@ -196,7 +205,7 @@ void FrmMain::buildBrowser(QWidget* c) {
 
   // The folder tree of the tool windows and the picker, with its path box.
   Dir1 = new FolderTree(c, "Dir1");
-  Dir1->setGeometry(4, 42, 140, 206);
+  Dir1->setGeometry(designRect({4, 42, 140, 206}));
   Dir1->hide();
   connect(Dir1, &FolderTree::directoryChanged, this,
           [this] { guarded([this] { onDirChange(); }); });
@@ -266,7 +275,8 @@ void FrmMain::buildTabs(QWidget* c) {
   // The facts of the file, beside the flags.
   rsize =
       captioned<QLabel>(p, "lblSizeCaption", QStringLiteral("Size:"), "rsize", {206, 26, 50, 16});
-  rbitsize = place<QLabel>(p, "rbitsize", {rsize->x(), 42, 50, 16});
+  rbitsize = place<QLabel>(p, "rbitsize", {206, 42, 50, 16});
+  rbitsize->move(rsize->x(), rbitsize->y());  // under the size, after its caption
   lblmap =
       captioned<QLabel>(p, "lblMapCaption", QStringLiteral("Mapper:"), "lblmap", {206, 58, 30, 16});
   lblMapName = place<QLabel>(p, "lblMapName", {206, 74, 86, 16});
@@ -303,7 +313,7 @@ void FrmMain::buildTabs(QWidget* c) {
   SSTab1->addTab(i, QStringLiteral("Information"));
   lblrinfo = label(i, "lblrinfo", QString(), {4, 4, 284, 136});
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSize(7);
+  mono.setPointSizeF(font().pointSizeF() * 7 / 8);  // a point below the window's, as designed
   lblrinfo->setFont(mono);
   lblrinfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblrinfo->setWordWrap(true);

@@ -179,6 +179,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void updateUndoActions();
   void undoRedo(bool redo);
 
+  // The line under the window that says how the last long job ended.
+  void showDone(const std::string& line);
+
   void setBusy(int delta);
   // Runs a handler; an error it throws is shown, never let into the event loop.
   void guarded(const std::function<void()>& f);

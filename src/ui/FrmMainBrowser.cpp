@@ -9,6 +9,7 @@
 #include "ui/DirBrowser.h"
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
+#include "ui/WorkProgress.h"
 
 namespace quarvel::ui {
 
@@ -112,7 +113,13 @@ void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool sta
   // The whole batch is one step: Undo takes back what it added.
   const ListEdit edit(s_.history, s_.roms, "Add");
   romlist::AddBatch batch(s_, ui_);
+  WorkProgress progress(this, QStringLiteral("Adding ROMs..."), static_cast<int>(files.size()));
+  size_t read = 0;
   for (const auto& file : files) {
+    // Cancel keeps what was added; the rest is not read.
+    if (progress.cancelled()) break;
+    progress.step(static_cast<int>(read), fromPath(file.filename()));
+    ++read;
     const auto slot = batch.add(file);
     if (slot) appendRow(*slot);
     // A file left out for room changes nothing on screen.
@@ -125,6 +132,7 @@ void FrmMain::addFiles(const std::vector<std::filesystem::path>& files, bool sta
   // After each file the totals are current already; once more would only repeat the
   // over-size warning for the same list.
   if (!statsAfterEach) calcstats();
+  showDone(romlist::addedLine(batch.added(), batch.refused(), files.size() - read));
 }
 
 }  // namespace quarvel::ui

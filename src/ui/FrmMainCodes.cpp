@@ -76,7 +76,7 @@ void FrmMain::buildHacksPage(QWidget* h) {
   gg1 = place<QListWidget>(h, "gg1", {4, 31, 284, 86});
   QFont mono(QStringLiteral("Courier New"));
   mono.setStyleHint(QFont::TypeWriter);
-  mono.setPointSize(8);
+  mono.setPointSizeF(font().pointSizeF());
   gg1->setFont(mono);  // every tag ends in the same column
   // The rows are padded with spaces past the tags; they are cut, never elided.
   gg1->setTextElideMode(Qt::ElideNone);

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include "compilation/build.h"
+#include "compilation/summary_line.h"
 #include "romlist/project.h"
 #include "romlist/recent.h"
 #include "ui/FrmMain.h"
@@ -139,6 +140,7 @@ void FrmMain::onBuild() {
   const auto built = compilation::buildCommand(s_, relay, request);
   pStatus->hide();
   if (!built || !built->written) return;
+  showDone(compilation::builtLine(*built));
   // The Tools menu's preview starts at the image last built.
   WriteINI(s_.paths.selvaneIni(), preview::kPreviewSection, "image", built->target.native());
   if (s_.options.cPreview != 0) FrmPreview::showImage(s_, ui_, built->target, this);

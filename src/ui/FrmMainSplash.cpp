@@ -8,20 +8,11 @@
 #include "ui/QtDialogs.h"
 
 namespace quarvel::ui {
-namespace {
-
-void setBackground(QLineEdit* box, const QColor& colour) {
-  QPalette p = box->palette();
-  p.setColor(QPalette::Base, colour);  // in every state, the disabled one too
-  box->setPalette(p);
-}
-
-}  // namespace
 
 void FrmMain::connectSplash() {
   bSplash->setEnabled(false);
   tSplash->setEnabled(false);
-  setBackground(tSplash, QColor(192, 192, 192));
+  shadeBox(tSplash, false);
   connect(cSplash, &QCheckBox::toggled, this, [this] { guarded([this] { onSplashClick(); }); });
   connect(bSplash, &QPushButton::clicked, this, [this] { guarded([this] { onSplashPick(); }); });
   connect(m_raw2bmp, &QAction::triggered, this, [this] { guarded([this] { openRawViewer(); }); });
@@ -34,7 +25,7 @@ void FrmMain::onSplashClick() {
   // Without a usable file either click goes straight to choosing one, the tick
   // taken away too: the user may be after a picture for the next build.
   if (FileExists(toPath(tSplash->text())) == 0) onSplashPick();
-  setBackground(tSplash, on ? QColor(Qt::white) : QColor(192, 192, 192));
+  shadeBox(tSplash, on);
   calcstats();
 }
 

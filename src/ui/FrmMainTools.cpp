@@ -4,6 +4,7 @@
 
 #include "compilation/launch.h"
 #include "compilation/pogones.h"
+#include "compilation/summary_line.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmPreview.h"
@@ -11,6 +12,7 @@
 #include "ui/FrmSeperator.h"
 #include "ui/ProgressRelay.h"
 #include "ui/QtDialogs.h"
+#include "ui/WorkProgress.h"
 
 namespace quarvel::ui {
 namespace {
@@ -79,12 +81,20 @@ void FrmMain::showExtRenamer() { showTool<FrmRenamer>(this, "FrmRenamer", s_, ui
 void FrmMain::onBuildPogo() {
   if (busy()) return;
   const BusyGuard busy(*this);
-  ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
+  WorkProgress progress(this, QStringLiteral("Writing the PogoNES directory..."), s_.roms.count());
+  ProgressRelay relay(
+      ui_,
+      [&](int done, int total) {
+        showBuildProgress(done, total);
+        progress.step(done);
+      },
+      [&] { return progress.cancelled(); });
   lblpogodir->clear();
   pStatus->setValue(0);
   const auto result = compilation::buildPogoCommand(s_, relay);
   if (result) lblpogodir->setText(fromPath(result->folder));
   pStatus->hide();
+  if (result && result->error.empty()) showDone(compilation::pogoBuiltLine(*result, progress.cancelled()));
 }
 
 }  // namespace quarvel::ui

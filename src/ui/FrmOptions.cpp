@@ -16,8 +16,6 @@
 namespace quarvel::ui {
 namespace {
 
-const QColor kGrey(192, 192, 192);
-const QColor kWhite(255, 255, 255);
 // Programs on this system mostly have no extension, so every file shows first;
 // the .exe entry stays for Windows programs run through an emulation layer.
 const char* const kProgramFilter = "All files (*)|*|Executable files (*.exe)|*.exe";
@@ -41,7 +39,7 @@ std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 // A short text box beside its caption: the mark, the separator and the cart size.
 QLineEdit* shortBox(QWidget* parent, const char* name) {
   auto* t = named<QLineEdit>(parent, name);
-  t->setFixedWidth(56);
+  t->setFixedWidth(designLength(56));
   return t;
 }
 
@@ -58,10 +56,10 @@ FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& ru
   setObjectName("FrmOptions");
   setWindowTitle(QStringLiteral("Options"));
   setModal(true);
-  useCompactFont(this);
+  useDesignFont(this);
   showFocusOnViews(this);
   buildControls();
-  setFixedSize(sizeHint().expandedTo(QSize(479, 334)));
+  setFixedSize(sizeHint().expandedTo(designSize(479, 334)));
   load();
 }
 
@@ -90,7 +88,7 @@ void FrmOptions::buildControls() {
     programs->addWidget(choose, row++, 2);
     programs->addWidget(label, row, 0);
     programs->addWidget(args, row++, 1, 1, 2);
-    choose->setFixedWidth(28);
+    choose->setFixedWidth(designLength(28));
     if (row < 6) programs->setRowMinimumHeight(row++, 4);
   }
   // Paths change only through the "..." buttons, so a typing slip cannot break them.
@@ -242,11 +240,7 @@ void FrmOptions::buildControls() {
 }
 
 void FrmOptions::shade(QCheckBox* box, std::initializer_list<QLineEdit*> texts) {
-  for (QLineEdit* t : texts) {
-    QPalette p = t->palette();
-    p.setColor(QPalette::Base, box->isChecked() ? kWhite : kGrey);
-    t->setPalette(p);
-  }
+  for (QLineEdit* t : texts) shadeBox(t, box->isChecked());
 }
 
 void FrmOptions::load() {

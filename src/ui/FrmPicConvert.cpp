@@ -14,8 +14,8 @@ FrmPicConvert::FrmPicConvert(UserDialogs& dialogs, std::filesystem::path source,
   setObjectName("FrmPicConvert");
   setWindowTitle(QStringLiteral("Picture is Converting..."));
   useOwnerIcon(this, owner);
-  // The layout is the designed one at a compact font, as the main window's.
-  useCompactFont(this, font());
+  // The designed layout, grown with the desktop's font, as the main window's.
+  useDesignFont(this, font());
 
   pic = place<QLabel>(this, "pic", {8, 8, splash::kWidth, splash::kHeight});
   pic->setStyleSheet(QStringLiteral("background: black;"));
@@ -30,7 +30,7 @@ FrmPicConvert::FrmPicConvert(UserDialogs& dialogs, std::filesystem::path source,
   lblper = label(this, "lblper", QStringLiteral("0%"), {188, 172, 60, 16});
   lblper->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  setFixedSize(256, 210);
+  setFixedSize(designSize(256, 210));
 }
 
 void FrmPicConvert::showEvent(QShowEvent* event) {

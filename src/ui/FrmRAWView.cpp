@@ -15,8 +15,8 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);
   useOwnerIcon(this, owner);
-  // The layout is the designed one at a compact font, as the main window's.
-  useCompactFont(this, font());
+  // The designed layout, grown with the desktop's font, as the main window's.
+  useDesignFont(this, font());
   closeOnEscape(this);
 
   pRaw = place<QLabel>(this, "pRaw", {8, 8, splash::kWidth, splash::kHeight});
@@ -33,9 +33,8 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   QFont bold = lblloading->font();
   bold.setBold(true);
   lblloading->setFont(bold);
-  QPalette darkRed = lblloading->palette();
-  darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
-  lblloading->setPalette(darkRed);
+  // The status stands out by its weight, in the palette's text colour: a fixed
+  // dark red could not be read on a dark palette.
 
   connect(Command1, &QPushButton::clicked, this, &FrmRAWView::onOpen);
   connect(Command3, &QPushButton::clicked, this, &FrmRAWView::onSave);
@@ -44,7 +43,7 @@ FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
 
-  setFixedSize(256, 228);
+  setFixedSize(designSize(256, 228));
 }
 
 void FrmRAWView::setStatus(const std::string& text) { lblloading->setText(qs(text)); }

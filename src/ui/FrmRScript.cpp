@@ -32,7 +32,7 @@ FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidge
   LblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Command3 = button(this, "Command3", QStringLiteral("Cancel"), {160, 246, 84, 22});
   Command2 = button(this, "Command2", QStringLiteral("Save && Exit"), {250, 246, 84, 22});
-  setFixedSize(340, 274);
+  setFixedSize(designSize(340, 274));
 
   for (const auto& c : renaming::scriptCommands()) List1->addItem(QString::fromLatin1(c.name));
   // Opening reads the script without creating it, so cancelling leaves no

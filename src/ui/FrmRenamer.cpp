@@ -20,7 +20,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
   tree_ = new FolderTree(this, "Dir1");
-  tree_->setGeometry(8, 34, 170, 196);
+  tree_->setGeometry(designRect({8, 34, 170, 196}));
   tFilter = place<QLineEdit>(this, "tFilter", {186, 8, 178, 22});
   tFilter->setText(pattern_);
   File1 = place<QListWidget>(this, "File1", {186, 34, 178, 196});
@@ -42,7 +42,7 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
   connect(tFilter, &QLineEdit::returnPressed, this, [this] { applyFilter(); });
   connect(Command1, &QPushButton::clicked, this, [this] { onRename(); });
   connect(Command2, &QPushButton::clicked, this, [this] { close(); });
-  setFixedSize(372, 328);
+  setFixedSize(designSize(372, 328));
   centreOnOwner(this, owner);
 
   fillDriveList(Drive1);

@@ -23,7 +23,7 @@ FrmReplace::FrmReplace(QWidget* parent)
   connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 
-  setFixedSize(262, 92);
+  setFixedSize(designSize(262, 92));
 }
 
 std::string FrmReplace::findText() const { return tFind->text().toStdString(); }

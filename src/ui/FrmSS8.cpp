@@ -79,7 +79,7 @@ FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
   connect(slist2, &QListWidget::itemSelectionChanged, this,
           [this] { DispStats(kDestination, selectedRow(slist2)); });
 
-  setFixedSize(700, 304);
+  setFixedSize(designSize(700, 304));
   showPath(kSource);
   showPath(kDestination);
   refreshlisting(kDestination);

@@ -8,6 +8,7 @@
 #include "pogotools/separator.h"
 #include "ui/ProgressRelay.h"
 #include "ui/QtDialogs.h"
+#include "ui/WorkProgress.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
@@ -24,7 +25,7 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
   Drive1 = place<QComboBox>(source, "Drive1", {8, 20, 170, 22});
   tree_ = new FolderTree(source, "Dir1");
-  tree_->setGeometry(8, 46, 170, 146);
+  tree_->setGeometry(designRect({8, 46, 170, 146}));
   File1 = place<QListWidget>(source, "File1", {186, 20, 178, 172});
   File1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -47,6 +48,8 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
   pStatus = place<QProgressBar>(this, "pStatus", {8, 348, 196, 24});
   pStatus->setTextVisible(false);
   pStatus->hide();
+  lblDone = elidedLabel(this, "lblDone", QString(), {8, 348, 196, 24});
+  lblDone->hide();
   Command4 = button(this, "Command4", "Copy", {212, 348, 80, 24}, AutoDefault::Off);
   Command3 = button(this, "Command3", "Done", {300, 348, 80, 24}, AutoDefault::Off);
 
@@ -58,7 +61,7 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
           [this] { onChoose(tOver, over_, kDirTagOver, "tOver"); });
   connect(Command4, &QPushButton::clicked, this, [this] { onCopy(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
-  setFixedSize(388, 380);
+  setFixedSize(designSize(388, 380));
   centreOnOwner(this, owner);
 
   fillDriveList(Drive1);
@@ -122,16 +125,29 @@ void FrmSeperator::onCopy() {
   copying_ = true;
   Command4->setEnabled(false);
   Command3->setEnabled(false);
-  ProgressRelay relay(ui_, [this](int done, int total) {
-    pStatus->setRange(0, total);
-    pStatus->setValue(done);
-  });
+  lblDone->hide();
+  WorkProgress progress(this, QStringLiteral("Copying ROM files..."), File1->count());
+  ProgressRelay relay(
+      ui_,
+      [&](int done, int total) {
+        pStatus->setRange(0, total);
+        pStatus->setValue(done);
+        progress.step(done);
+      },
+      [&] { return progress.cancelled(); });
   ui_.pump();
-  pogotools::separateRoms(relay, request);
+  const pogotools::SeparateResult result = pogotools::separateRoms(relay, request);
   Command4->setEnabled(true);
   Command3->setEnabled(true);
   copying_ = false;
   pStatus->hide();
+  // Where the progress strip stood: what the copy did.
+  QString done = QStringLiteral("Copied %1 %2").arg(result.copied()).arg(
+      result.copied() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+  if (result.cancelled) done += QStringLiteral("; cancelled");
+  if (!result.error.empty()) done += QStringLiteral("; stopped by an error");
+  lblDone->setText(done);
+  lblDone->show();
 }
 
 void FrmSeperator::closeEvent(QCloseEvent* event) {

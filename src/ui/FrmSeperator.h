@@ -13,6 +13,7 @@
 
 #include "core/dialogs.h"
 #include "core/session.h"
+#include "ui/WidgetKit.h"
 #include "ui/DirBrowser.h"
 
 namespace quarvel::ui {
@@ -55,6 +56,7 @@ class FrmSeperator : public QWidget {
   QPushButton* Command3 = nullptr;
   QPushButton* Command4 = nullptr;
   QProgressBar* pStatus = nullptr;
+  ElidedLabel* lblDone = nullptr;  // how the last copy ended
 };
 
 }  // namespace quarvel::ui

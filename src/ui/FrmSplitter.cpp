@@ -22,7 +22,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
       database_(database) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
-  useCompactFont(this);
+  useDesignFont(this);
   closeOnEscape(this);
   showFocusOnViews(this);
 
@@ -58,7 +58,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
   connect(Command2, &QPushButton::clicked, this, [this] { extractSelected(); });
   connect(Command3, &QPushButton::clicked, this, [this] { close(); });
 
-  setFixedSize(360, 336);
+  setFixedSize(designSize(360, 336));
   centreOnScreen(this);
 
   setImagePath(fromPath(splitter::storedImagePath(paths_)));

@@ -28,10 +28,44 @@ QIcon programIcon() {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-QFont useCompactFont(QWidget* window) { return useCompactFont(window, QApplication::font()); }
+namespace {
 
-QFont useCompactFont(QWidget* window, QFont base) {
-  base.setPointSize(8);
+constexpr double kDesignPoints = 8.0;
+
+QFont atLeastDesignSize(QFont f) {
+  if (f.pointSizeF() > 0 && f.pointSizeF() < kDesignPoints) f.setPointSizeF(kDesignPoints);
+  return f;
+}
+
+}  // namespace
+
+double designScale() {
+  const QFont desktop = atLeastDesignSize(QApplication::font());
+  QFont design = desktop;
+  design.setPointSizeF(kDesignPoints);
+  const double ratio = QFontMetricsF(desktop).height() / QFontMetricsF(design).height();
+  return std::max(1.0, ratio);
+}
+
+int designLength(int designUnits) { return qRound(designUnits * designScale()); }
+
+QRect designRect(QRect r) {
+  const double k = designScale();
+  if (k == 1.0) return r;
+  // Edges, not sizes, are scaled, so neighbours that touched still touch.
+  const int left = qRound(r.x() * k), top = qRound(r.y() * k);
+  const int right = qRound((r.x() + r.width()) * k), bottom = qRound((r.y() + r.height()) * k);
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QSize designSize(int width, int height) {
+  return designRect(QRect(0, 0, width, height)).size();
+}
+
+QFont useDesignFont(QWidget* window) { return useDesignFont(window, QApplication::font()); }
+
+QFont useDesignFont(QWidget* window, QFont base) {
+  base = atLeastDesignSize(base);
   window->setFont(base);
   return base;
 }
@@ -52,7 +86,7 @@ void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name,
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(title);
   useOwnerIcon(window, owner);
-  useCompactFont(window);
+  useDesignFont(window);
   closeOnEscape(window);
   showFocusOnViews(window);
 }
@@ -100,7 +134,7 @@ ElidedLabel* elidedLabel(QWidget* parent, const char* name, const QString& text,
                          Qt::TextElideMode mode) {
   auto* l = new ElidedLabel(parent, mode);
   l->setObjectName(QString::fromLatin1(name));
-  l->setGeometry(geometry);
+  l->setGeometry(designRect(geometry));
   l->setText(text);
   return l;
 }
@@ -260,6 +294,16 @@ FocusKeeper::FocusKeeper(const QWidget* window) : had_(window->window()->focusWi
 
 FocusKeeper::~FocusKeeper() {
   if (had_ && had_->isEnabled() && had_->isVisible()) had_->setFocus(Qt::OtherFocusReason);
+}
+
+void shadeBox(QLineEdit* box, bool on) {
+  // From the palette the box would have by itself, so a palette change of the
+  // desktop is followed the next time the box is shaded.
+  const QPalette desktop = box->parentWidget() ? box->parentWidget()->palette() : QPalette();
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, desktop.color(on ? QPalette::Base : QPalette::Window));
+  p.setColor(QPalette::Text, desktop.color(on ? QPalette::Text : QPalette::WindowText));
+  box->setPalette(p);
 }
 
 }  // namespace quarvel::ui

@@ -1,5 +1,5 @@
 // The small construction helpers every window builds its controls with. The
-// windows are laid out by pixel at a compact font, and every control carries the
+// windows are laid out by design units that grow with the desktop's font, and every control carries the
 // object name the program and its tests find it by.
 #pragma once
 
@@ -35,10 +35,18 @@ inline constexpr Qt::WindowFlags kTitleAndClose = kTitleOnly | Qt::WindowCloseBu
 inline constexpr Qt::WindowFlags kTitleMenuAndClose = kTitleAndClose | Qt::WindowSystemMenuHint;
 
 // ---- Window set-up ----------------------------------------------------------
-// Sets the 8-point font the windows were designed at, so every caption fits its
-// place whatever the desktop's size; `base` gives the family. Returns the font set.
-QFont useCompactFont(QWidget* window);
-QFont useCompactFont(QWidget* window, QFont base);
+// The windows were designed at an 8-point font, their coordinates in its units.
+// A larger desktop font makes them larger by the ratio of its line height to
+// the 8-point font's, so every caption fits its place; at 8 points and below
+// the design stands as drawn. Read from the application's font at each call.
+double designScale();
+int designLength(int designUnits);
+QRect designRect(QRect designUnits);
+QSize designSize(int width, int height);
+// Sets the desktop's font on a window (`base`, or the application's), never
+// smaller than the 8-point design font. Returns the font set.
+QFont useDesignFont(QWidget* window);
+QFont useDesignFont(QWidget* window, QFont base);
 // The program's icon (the cartridge of the desktop entry), for the main window
 // and the application, so that every window shows it.
 QIcon programIcon();
@@ -47,7 +55,7 @@ void useOwnerIcon(QWidget* window, const QWidget* owner);
 // ... and, for a dialog that belongs to it, its font as well.
 void useOwnerIconAndFont(QWidget* window, const QWidget* owner);
 // The tool windows of the main window: they go when closed, carry the main
-// window's icon and the compact font.
+// window's icon and the desktop's font.
 void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, const QString& title);
 // Centres a window of its final size on the primary screen, or on its owner.
 void centreOnScreen(QWidget* window);
@@ -83,11 +91,11 @@ W* named(QWidget* parent, const char* name) {
   return w;
 }
 
-// ... at its designed place.
+// ... at its designed place (in design units, see designScale).
 template <typename W>
 W* place(QWidget* parent, const char* name, QRect geometry) {
   W* w = named<W>(parent, name);
-  w->setGeometry(geometry);
+  w->setGeometry(designRect(geometry));
   return w;
 }
 
@@ -141,6 +149,11 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect 
 QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry);
 // ... laid out by Qt.
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title);
+
+// A text box that stands for an option which is off shows the window's
+// background instead of a text box's, in the colours of the desktop's palette
+// (grey and white on a light one); `on` gives it its text box colour back.
+void shadeBox(QLineEdit* box, bool on);
 
 // A text box only the program fills: a path chosen by browsing or from the settings.
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name, QRect geometry);

@@ -22,7 +22,10 @@ namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
 
-const QColor kGrey(192, 192, 192);
+// An option that is off shades its boxes in the window's colour, an option
+// that is on gives them a text box's: grey and white on a light palette.
+QColor offColour() { return QApplication::palette().color(QPalette::Window); }
+QColor onColour() { return QApplication::palette().color(QPalette::Base); }
 
 class OptionsDialog : public ::testing::Test {
  protected:
@@ -207,16 +210,16 @@ TEST_F(OptionsDialog, APathAndItsArgumentsAreGreyWhileTheirBoxIsClear) {
   WriteINI(home.ini(), "options", "cEmu", "1");
   open();
   auto base = [&](const char* box) { return get<QLineEdit>(box)->palette().color(QPalette::Base); };
-  EXPECT_EQ(base("tEmu"), QColor(Qt::white));
-  EXPECT_EQ(base("tArgu1"), QColor(Qt::white));
-  EXPECT_EQ(base("tFlash"), kGrey);
-  EXPECT_EQ(base("tArgu2"), kGrey);
+  EXPECT_EQ(base("tEmu"), onColour());
+  EXPECT_EQ(base("tArgu1"), onColour());
+  EXPECT_EQ(base("tFlash"), offColour());
+  EXPECT_EQ(base("tArgu2"), offColour());
   QTest::mouseClick(get<QCheckBox>("cFlash"), Qt::LeftButton);
   QTest::mouseClick(get<QCheckBox>("cEmu"), Qt::LeftButton);
-  EXPECT_EQ(base("tEmu"), kGrey);
-  EXPECT_EQ(base("tArgu1"), kGrey);
-  EXPECT_EQ(base("tFlash"), QColor(Qt::white));
-  EXPECT_EQ(base("tArgu2"), QColor(Qt::white));
+  EXPECT_EQ(base("tEmu"), offColour());
+  EXPECT_EQ(base("tArgu1"), offColour());
+  EXPECT_EQ(base("tFlash"), onColour());
+  EXPECT_EQ(base("tArgu2"), onColour());
   // The grey boxes stay editable.
   EXPECT_TRUE(get<QLineEdit>("tArgu1")->isEnabled());
 }

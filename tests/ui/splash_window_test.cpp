@@ -18,7 +18,10 @@ namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
 
-const QColor kGrey(192, 192, 192);
+// An option that is off shades its boxes in the window's colour, an option
+// that is on gives them a text box's: grey and white on a light palette.
+QColor offColour() { return QApplication::palette().color(QPalette::Window); }
+QColor onColour() { return QApplication::palette().color(QPalette::Base); }
 
 class SplashTest : public WindowTest {
  protected:
@@ -51,7 +54,7 @@ TEST_F(SplashTest, StartsUncheckedWithTheButtonAndGreyPathBoxDisabled) {
   EXPECT_FALSE(box()->isChecked());
   EXPECT_FALSE(button()->isEnabled());
   EXPECT_FALSE(path()->isEnabled());
-  EXPECT_EQ(background(), kGrey);
+  EXPECT_EQ(background(), offColour());
   // Disabled because the box is unticked, not as work still to come.
   EXPECT_NE(button()->toolTip(), QStringLiteral("Not available yet"));
 }
@@ -62,7 +65,7 @@ TEST_F(SplashTest, TickingWithoutAFileOpensThePickerAndCountsTheSplash) {
   EXPECT_EQ(dialogs.fileRequests()[0].filter, splash::kPickerFilter);
   EXPECT_TRUE(button()->isEnabled());
   EXPECT_TRUE(path()->isEnabled());
-  EXPECT_EQ(background(), QColor(Qt::white));
+  EXPECT_EQ(background(), onColour());
   EXPECT_EQ(text("lblgrbyte"), "0.11mByte");  // 41064 + 76800 bytes
 
   // Taking the tick away with the path box still empty opens the picker too.
@@ -71,7 +74,7 @@ TEST_F(SplashTest, TickingWithoutAFileOpensThePickerAndCountsTheSplash) {
   EXPECT_FALSE(box()->isChecked());
   EXPECT_FALSE(button()->isEnabled());
   EXPECT_FALSE(path()->isEnabled());
-  EXPECT_EQ(background(), kGrey);
+  EXPECT_EQ(background(), offColour());
   EXPECT_EQ(text("lblgrbyte"), "0.04mByte");
 }
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -28,7 +29,9 @@ TEST_F(WindowTest, FirstStartAsksForTheEmulatorAndWritesTheMarkDefaults) {
 
   EXPECT_EQ(window->windowTitle().toStdString(), "Quarvel, Version 1d2B");
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->size(), QSize(644, 325));
+  // The designed window, with the line of how the last job ended under it.
+  EXPECT_EQ(window->centralWidget()->width(), 644);
+  EXPECT_EQ(window->size(), QSize(644, 325 + window->statusBar()->height()));
   EXPECT_EQ(text("Label2"), "ROMs: 0");
   EXPECT_EQ(get<QListWidget>("List1")->count(), 0);
   EXPECT_EQ(session->roms.slotCount(), 501);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 
 namespace {
 
@@ -14,6 +15,11 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    // At the 8-point design font the windows stand exactly as designed, which is
+    // what the layout tests measure; the large-font test sets its own.
+    QFont design = QApplication::font();
+    design.setPointSizeF(8);
+    QApplication::setFont(design);
     // The tests close windows themselves; the program's own quitting plays no part.
     QApplication::setQuitOnLastWindowClosed(false);
   }
