@@ -11,8 +11,8 @@ namespace quarvel {
 
 struct OptionCache {
   // Check-box options: 0 or 1; a missing or empty value counts as 0.
-  int cEmu = 0, cFlash = 0, cWarn = 0, cMapper = 0, cAFol = 0, cErrorMSG = 0, cDub = 0,
-      cPal = 0, cGNName = 0, cGNCode = 0, cPBad = 0, cPad = 0, cNumPreFix = 0;
+  int cEmu = 0, cFlash = 0, cWarn = 0, cMapper = 0, cAFol = 0, cErrorMSG = 0, cDub = 0, cPal = 0,
+      cGNName = 0, cGNCode = 0, cPBad = 0, cPad = 0, cNumPreFix = 0;
   // Build: ROM data aligned to 256 bytes; a blank .sav made beside the image.
   int cAlign = 0, cBlankSav = 0;
   // Open the preview window on the image after every successful build.
@@ -38,5 +38,33 @@ struct OptionCache {
 
 // The numeric value of an option text: a whole number, else 0.
 int optionNumber(std::string_view text);
+
+// How a key of section "options" is edited and stored.
+enum class OptionKind {
+  Check,      // a check box: "0" or "1"
+  MarkPlace,  // oMark: 0 before the title, 1 after it, 2 as the last characters
+  Text,       // any text, kept as typed
+  TitleText,  // single-byte text that ends up in titles; spaces stored as code 255
+};
+
+// One option, declared once: everything else (the cache, the start-up read, the
+// order the Options dialog writes, its captions and check boxes, and the
+// command line's "options list" and "options set") is derived from the table.
+// Adding an option is a line here, a member of OptionCache and, if it needs one,
+// its control in the dialog (named by the key).
+struct OptionSpec {
+  const char* key;
+  OptionKind kind;
+  int OptionCache::*number;        // Check and MarkPlace
+  std::string OptionCache::*text;  // Text and TitleText
+  int missing;                     // a number option's value when the key is missing or empty
+  const char* caption;             // the dialog's caption for it (what it means, for texts)
+  int writeRank;                   // its place in the order the dialog writes the keys
+};
+
+// Every option, in the order of OptionCache::keys().
+const std::vector<OptionSpec>& optionSpecs();
+// The option of a key (matched without regard to case), or nullptr.
+const OptionSpec* findOption(std::string_view key);
 
 }  // namespace quarvel

@@ -1,5 +1,7 @@
 #include "core/options_form.h"
 
+#include <algorithm>
+
 #include "core/bytes.h"
 #include "core/change_lock.h"
 #include "core/files.h"
@@ -8,22 +10,20 @@
 namespace quarvel {
 
 OptionKind optionKind(std::string_view key) {
-  if (iequals(key, "oMark")) return OptionKind::MarkPlace;
-  if (iequals(key, "tMark") || iequals(key, "tNumSep")) return OptionKind::TitleText;
-  if (!key.empty() && (key[0] == 'c' || key[0] == 'C')) {
-    for (const auto& k : OptionCache::keys())
-      if (iequals(k, key)) return OptionKind::Check;
-  }
-  return OptionKind::Text;
+  const OptionSpec* o = findOption(key);
+  return o ? o->kind : OptionKind::Text;
 }
 
 const std::vector<std::string>& optionWriteOrder() {
-  static const std::vector<std::string> order = {
-      "cEmu", "cPal", "tEmu", "tsize", "cWarn", "tFlash", "cFlash", "tArgu1", "tArgu2", "cMapper",
-      "cAFol", "cErrorMSG", "cDub", "cGNName", "cGNCode", "cNumPreFix", "cPBad", "cPad", "tNumSep",
-      "oMark", "tMark",
-      // Options that came later, after the designed ones.
-      "cAlign", "cBlankSav", "cPreview"};
+  static const std::vector<std::string> order = [] {
+    std::vector<const OptionSpec*> specs;
+    for (const auto& o : optionSpecs()) specs.push_back(&o);
+    std::sort(specs.begin(), specs.end(),
+              [](const OptionSpec* a, const OptionSpec* b) { return a->writeRank < b->writeRank; });
+    std::vector<std::string> keys;
+    for (const OptionSpec* o : specs) keys.emplace_back(o->key);
+    return keys;
+  }();
   return order;
 }
 

@@ -15,13 +15,6 @@
 
 namespace quarvel {
 
-// How a key of section "options" is edited.
-enum class OptionKind {
-  Check,      // a check box: "0" or "1"
-  MarkPlace,  // oMark: 0 before the title, 1 after it, 2 as the last characters
-  Text,       // any text, kept as typed
-  TitleText,  // single-byte text that ends up in titles; spaces stored as code 255
-};
 // The kind of an OptionCache key (matched without regard to case); Text for others.
 OptionKind optionKind(std::string_view key);
 

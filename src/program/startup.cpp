@@ -57,12 +57,12 @@ void readBankSize(Session& s) {
 
 namespace {
 
+// The check boxes and plain texts as stored; the mark's place and the texts
+// that end up in titles are read below, with their defaults.
 void readCachedOptions(Session& s) {
-  for (const char* key :
-       {"cEmu",   "cGNName", "cGNCode", "tEmu",     "tsize",  "cWarn",    "cFlash",
-        "tFlash", "cAFol",   "cDub",    "cPal",     "cPBad",  "cPad",     "cNumPreFix",
-        "tArgu1", "tArgu2",  "cMapper", "cPreview", "cAlign", "cBlankSav"})
-    s.options.read(s.paths.quarvelIni(), key);
+  for (const OptionSpec& o : optionSpecs())
+    if (o.kind == OptionKind::Check || o.kind == OptionKind::Text)
+      s.options.read(s.paths.quarvelIni(), o.key);
 }
 
 // A mark text whose key is missing gets its default, which is also written back.

@@ -63,21 +63,32 @@ FrmOptions::FrmOptions(Session& session, UserDialogs& dialogs, ProgramRunner& ru
   load();
 }
 
+namespace {
+
+// An option's caption, as the table of options gives it.
+QString captionOf(const char* key) { return QString::fromLatin1(findOption(key)->caption); }
+
+// The check box of an option, named by its key.
+QCheckBox* optionBox(QWidget* parent, const char* key) {
+  return withText<QCheckBox>(parent, key, captionOf(key));
+}
+
+}  // namespace
+
 void FrmOptions::buildControls() {
   // Laid out by Qt rather than by pixel, so no caption is cut whatever the
   // desktop's font; the window keeps at least its designed size.
   auto* programs = new QGridLayout;
   programs->setVerticalSpacing(2);
-  cEmu = withText<QCheckBox>(this, "cEmu", QStringLiteral("Start emulator after build"));
+  cEmu = optionBox(this, "cEmu");
   tEmu = named<QLineEdit>(this, "tEmu");
   Command2 = withText<QPushButton>(this, "Command2", QStringLiteral("..."));
-  Label3 = withText<QLabel>(this, "Label3", QStringLiteral("Execution Arguments:"));
+  Label3 = withText<QLabel>(this, "Label3", captionOf("tArgu1"));
   tArgu1 = named<QLineEdit>(this, "tArgu1");
-  cFlash =
-      withText<QCheckBox>(this, "cFlash", QStringLiteral("Start flashing software after build"));
+  cFlash = optionBox(this, "cFlash");
   tFlash = named<QLineEdit>(this, "tFlash");
   Command4 = withText<QPushButton>(this, "Command4", QStringLiteral("..."));
-  Label4 = withText<QLabel>(this, "Label4", QStringLiteral("Execution Arguments:"));
+  Label4 = withText<QLabel>(this, "Label4", captionOf("tArgu2"));
   tArgu2 = named<QLineEdit>(this, "tArgu2");
   int row = 0;
   for (auto [box, path, choose, label, args] :
@@ -104,21 +115,18 @@ void FrmOptions::buildControls() {
   setWhatsThis(QString::fromUtf8(kOptionsWhatsThis));
 
   auto* size = new QHBoxLayout;
-  Label1 = withText<QLabel>(this, "Label1", QStringLiteral("Flash Cart Size"));
+  Label1 = withText<QLabel>(this, "Label1", captionOf("tsize"));
   tsize = shortBox(this, "tsize");
   Label2 = withText<QLabel>(this, "Label2", QStringLiteral("MBit"));
   size->addWidget(Label1);
   size->addWidget(tsize);
   size->addWidget(Label2);
   size->addStretch();
-  cWarn = withText<QCheckBox>(this, "cWarn", QStringLiteral("Warn if this size is exceeded"));
-  cPad = withText<QCheckBox>(this, "cPad", QStringLiteral("Pad ROM"));
-  cAlign = withText<QCheckBox>(this, "cAlign",
-                               QStringLiteral("Align ROM data to 256 bytes (faster on PocketNES)"));
-  cBlankSav =
-      withText<QCheckBox>(this, "cBlankSav", QStringLiteral("Make a blank .sav beside the image"));
-  cPreview =
-      withText<QCheckBox>(this, "cPreview", QStringLiteral("Preview the image after building"));
+  cWarn = optionBox(this, "cWarn");
+  cPad = optionBox(this, "cPad");
+  cAlign = optionBox(this, "cAlign");
+  cBlankSav = optionBox(this, "cBlankSav");
+  cPreview = optionBox(this, "cPreview");
   auto* left = new QVBoxLayout;
   left->addLayout(programs);
   left->addSpacing(4);
@@ -132,14 +140,13 @@ void FrmOptions::buildControls() {
   left->addStretch();
 
   // Marks and numbering, on the right.
-  Frame2 = frame(this, "Frame2", QStringLiteral("Mark roms smaller than 192kb"));
+  Frame2 = frame(this, "Frame2", captionOf("oMark"));
   oMark1 = withText<QRadioButton>(Frame2, "oMark1", QStringLiteral("Add mark before title"));
   oMark2 = withText<QRadioButton>(Frame2, "oMark2", QStringLiteral("Add mark after title"));
   oMark3 =
       withText<QRadioButton>(Frame2, "oMark3", QStringLiteral("Add mark as very last character"));
   oMark2->setChecked(true);
-  Label5 = withText<QLabel>(Frame2, "Label5",
-                            QStringLiteral("Character(s) you wish to use\nas a mark."));
+  Label5 = withText<QLabel>(Frame2, "Label5", captionOf("tMark"));
   tMark = shortBox(Frame2, "tMark");
   tMark->setText(QStringLiteral(" *"));
   auto* mark = new QGridLayout(Frame2);
@@ -152,10 +159,8 @@ void FrmOptions::buildControls() {
   mark->addWidget(tMark, 3, 1);
 
   Frame3 = frame(this, "Frame3", QStringLiteral("Numbering options"));
-  cNumPreFix = withText<QCheckBox>(Frame3, "cNumPreFix",
-                                   QStringLiteral("Prefix numbers with appropriate amount of 0s"));
-  lblblah = withText<QLabel>(Frame3, "lblblah",
-                             QStringLiteral("Seperator to use between numbers and rom's name"));
+  cNumPreFix = optionBox(Frame3, "cNumPreFix");
+  lblblah = withText<QLabel>(Frame3, "lblblah", captionOf("tNumSep"));
   lblblah->setWordWrap(true);
   tNumSep = shortBox(Frame3, "tNumSep");
   auto* numbering = new QGridLayout(Frame3);
@@ -179,23 +184,17 @@ void FrmOptions::buildControls() {
   auto* adding = new QGridLayout(Frame4);
   adding->setVerticalSpacing(1);
   adding->setContentsMargins(6, 2, 6, 4);
-  const std::tuple<QCheckBox**, const char*, const char*, int, int> addingBoxes[] = {
-      {&cAFol, "cAFol", "Automatically set sprite following varibles if in the list", 0, 0},
-      {&cDub, "cDub", "Prompt if you're adding a double of a ROM", 0, 1},
-      {&cPal, "cPal", "Automaticly turn on 'use pal timing' flag for (E) ROMs", 1, 0},
-      {&cGNName, "cGNName", "Give ROM it's proper GoodNES name", 1, 1},
-      {&cPBad, "cPBad", "Prompt about adding [b], [o], and unknown ROMs", 2, 0},
-      {&cGNCode, "cGNCode", "Give ROM it's proper GoodNES codes", 2, 1},
-      {&cMapper, "cMapper", "Warn if game's mapper is not in supported mapper list", 3, 0}};
-  for (const auto& [box, name, caption, r, c] : addingBoxes) {
-    *box = withText<QCheckBox>(Frame4, name, QString::fromLatin1(caption));
+  const std::tuple<QCheckBox**, const char*, int, int> addingBoxes[] = {
+      {&cAFol, "cAFol", 0, 0},     {&cDub, "cDub", 0, 1},   {&cPal, "cPal", 1, 0},
+      {&cGNName, "cGNName", 1, 1}, {&cPBad, "cPBad", 2, 0}, {&cGNCode, "cGNCode", 2, 1},
+      {&cMapper, "cMapper", 3, 0}};
+  for (const auto& [box, name, r, c] : addingBoxes) {
+    *box = optionBox(Frame4, name);
     adding->addWidget(*box, r, c);
   }
   adding->setColumnStretch(1, 1);
 
-  cErrorMSG = withText<QCheckBox>(
-      this, "cErrorMSG",
-      QStringLiteral("Disable missing file/directory error messages on start up"));
+  cErrorMSG = optionBox(this, "cErrorMSG");
 
   Command5 =
       withText<QPushButton>(this, "Command5", QStringLiteral("Associations with .QVR files."));
@@ -220,12 +219,9 @@ void FrmOptions::buildControls() {
   all->addSpacing(4);
   all->addLayout(buttons);
 
-  checks_ = {{"cEmu", cEmu},       {"cWarn", cWarn},      {"cFlash", cFlash},
-             {"cMapper", cMapper}, {"cAFol", cAFol},      {"cErrorMSG", cErrorMSG},
-             {"cDub", cDub},       {"cPal", cPal},        {"cNumPreFix", cNumPreFix},
-             {"cGNName", cGNName}, {"cGNCode", cGNCode},  {"cPBad", cPBad},
-             {"cPad", cPad},       {"cAlign", cAlign},    {"cBlankSav", cBlankSav},
-             {"cPreview", cPreview}};
+  // Every check-box option has its box, named by its key.
+  for (const OptionSpec& o : optionSpecs())
+    if (o.kind == OptionKind::Check) checks_.emplace_back(o.key, findChild<QCheckBox*>(o.key));
 
   connect(cEmu, &QCheckBox::toggled, this, [this] { shade(cEmu, {tEmu, tArgu1}); });
   connect(cFlash, &QCheckBox::toggled, this, [this] { shade(cFlash, {tFlash, tArgu2}); });
