@@ -23,8 +23,9 @@ inline const std::string kRawSizeMessage =
     "240x160(x15) file. You can select a non-.raw file (any major graphic format is fine) and "
     "this program will automaticly generate a .raw for you.";
 inline const std::string kPickerFilter =
-    "All Supported Types|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur;*.raw|All Convertable "
-    "Types|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|Raw 15bit Bitmaps|*.raw|All Files|*.*";
+    // The types the picture decoder here reads; metafiles it does not.
+    "All Supported Types|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.cur;*.raw|All Convertable "
+    "Types|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.cur|Raw 15bit Bitmaps|*.raw|All Files|*.*";
 inline const std::string kRawFilter = "Raw 15bit Bitmaps|*.raw|All Files|*.*";
 
 // The front end's picture decoder: the picture at its natural size (or smaller

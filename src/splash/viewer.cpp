@@ -25,7 +25,8 @@ std::optional<Picture> readRawPicture(const fs::path& file) {
 }
 
 std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
-                                   const std::function<void(const Picture&)>& show) {
+                                   const std::function<void(const Picture&)>& show,
+                                   fs::path* opened) {
   FileDialogRequest open;
   open.kind = FileDialogRequest::Open;
   open.title = kViewerOpenTitle;
@@ -56,16 +57,22 @@ std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
     return std::nullopt;
   }
   Picture picture = wordsToPicture(*words);
+  if (opened) *opened = *chosen;
   if (show) show(picture);
   status("Done");
   ui.pump();
   return picture;
 }
 
-bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& status) {
+bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& status,
+                 const fs::path& rawFile) {
   FileDialogRequest save;
   save.kind = FileDialogRequest::Save;
   save.filter = kBmpFilter;
+  if (!rawFile.empty()) {
+    save.initialDir = rawFile.parent_path();
+    save.initialFile = rawFile.stem().native() + ".bmp";
+  }
   const std::optional<fs::path> chosen = ui.chooseFile(save);
   if (!chosen || chosen->empty()) return false;
   if (targetExists(*chosen) && !ui.ask(overwriteQuestionFor(kBmpOverwriteQuestion, *chosen)))

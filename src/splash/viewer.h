@@ -27,11 +27,15 @@ std::optional<Picture> readRawPicture(const std::filesystem::path& file);
 // "Open File": the open dialog, the size check with its message, then the
 // picture, handed to `show` between "Loading..." and "Done". Nothing when
 // nothing is to be shown.
+// `opened`, when given, receives the file shown.
 std::optional<Picture> openRawView(UserDialogs& ui, const ViewerStatus& status,
-                                   const std::function<void(const Picture&)>& show = {});
+                                   const std::function<void(const Picture&)>& show = {},
+                                   std::filesystem::path* opened = nullptr);
 
 // "Save as .bmp": the save dialog, the question before replacing a file, then
 // the bitmap of `shown` under the name as typed ("Saved" after). True when written.
-bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& status);
+// The dialog proposes the RAW file's name with ".bmp", beside it.
+bool saveBmpView(UserDialogs& ui, const Picture& shown, const ViewerStatus& status,
+                 const std::filesystem::path& rawFile = {});
 
 }  // namespace quarvel::splash

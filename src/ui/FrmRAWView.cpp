@@ -55,12 +55,14 @@ void FrmRAWView::onOpen() {
         shown_ = p;
         pRaw->setPixmap(QPixmap::fromImage(toQImage(p)));
         Command3->setEnabled(true);
-      });
+      },
+      &rawFile_);
 }
 
 void FrmRAWView::onSave() {
   if (!shown_) return;
-  splash::saveBmpView(ui_, *shown_, [this](const std::string& s) { setStatus(s); });
+  splash::saveBmpView(
+      ui_, *shown_, [this](const std::string& s) { setStatus(s); }, rawFile_);
 }
 
 }  // namespace quarvel::ui

@@ -24,7 +24,8 @@ class FrmRAWView : public QWidget {
   void onSave();
   void setStatus(const std::string& text);
 
-  OwnedDialogs ui_;  // its questions stand over this window
+  OwnedDialogs ui_;
+  std::filesystem::path rawFile_;  // the file shown, whose name the bitmap takes  // its questions stand over this window
   std::optional<splash::Picture> shown_;
 
   QLabel* pRaw = nullptr;

@@ -201,8 +201,8 @@ TEST_F(Picker, OpensInTheRememberedFolderWithThePictureFilter) {
   EXPECT_EQ(r.kind, FileDialogRequest::Open);
   EXPECT_EQ(r.initialDir, "/somewhere/");
   EXPECT_EQ(r.filter,
-            "All Supported Types|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur;*.raw|"
-            "All Convertable Types|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|"
+            "All Supported Types|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.cur;*.raw|"
+            "All Convertable Types|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.cur|"
             "Raw 15bit Bitmaps|*.raw|All Files|*.*");
 }
 

@@ -91,6 +91,20 @@ TEST_F(Viewer, SavesTheShownPictureAsABitmapUnderTheNameAsTyped) {
   EXPECT_TRUE(ui.questions().empty());
 }
 
+TEST_F(Viewer, TheSaveDialogProposesTheRawFilesNameAsABitmapBesideIt) {
+  const fs::path raw = dir / "title screen.raw";
+  test::writeFile(raw, Bytes(kRawBytes, '\0'));
+  ui.queueFile(raw);
+  fs::path opened;
+  const auto shown = openRawView(ui, onStatus, {}, &opened);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(opened, raw);
+  EXPECT_FALSE(saveBmpView(ui, *shown, onStatus, opened));  // cancelled
+  const FileDialogRequest& r = ui.fileRequests().back();
+  EXPECT_EQ(r.initialDir, dir);
+  EXPECT_EQ(r.initialFile, "title screen.bmp");
+}
+
 TEST_F(Viewer, AnExistingBitmapIsReplacedOnlyAfterYes) {
   const Picture shown(240, 160, rgb(8, 16, 24));
   const fs::path out = dir / "old.bmp";
