@@ -25,7 +25,7 @@ std::vector<long long> listedOrdinals(std::string_view hackNodes) {
   return out;
 }
 
-CodesTree buildCodesTree(const std::vector<Bytes>& lines, std::string_view hackNodes) {
+CodesTree buildCodesTree(const HackLines& lines, std::string_view hackNodes) {
   const std::vector<long long> listed = listedOrdinals(hackNodes);
   auto isListed = [&](long long n) {
     return std::find(listed.begin(), listed.end(), n) != listed.end();
@@ -35,7 +35,7 @@ CodesTree buildCodesTree(const std::vector<Bytes>& lines, std::string_view hackN
   int parent = -1;
   bool inValueList = false;
   long long count = 0;
-  for (const Bytes& line : lines) {
+  for (const std::string_view line : lines) {
     if (!has(line, "&&") && inValueList) {
       inValueList = false;
       parent = -1;
@@ -44,7 +44,7 @@ CodesTree buildCodesTree(const std::vector<Bytes>& lines, std::string_view hackN
     const bool valueListHeading = line.compare(0, 3, "$0x") == 0 && has(line, "&&");
     if (isGroup(line) || valueListHeading) {
       inValueList = inValueList || valueListHeading;
-      t.nodes.push_back({isGroup(line) ? line : lineDescription(line), false, {}});
+      t.nodes.push_back({isGroup(line) ? Bytes(line) : lineDescription(line), false, {}});
       parent = static_cast<int>(t.nodes.size()) - 1;
       added = &t.nodes.back();
     } else if (parent >= 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/hack_lines.h"
 #include "core/rom_entry.h"
 
 namespace quarvel::codes {
@@ -32,7 +33,7 @@ struct NodeRef {
 // group heading ("<") takes the lines after it as children; a code line holding
 // "&&" heads a value list and takes the "&&" lines right after it; every other
 // line is a top-level node.
-CodesTree buildCodesTree(const std::vector<Bytes>& lines, std::string_view hackNodes);
+CodesTree buildCodesTree(const HackLines& lines, std::string_view hackNodes);
 
 // The tick rules, after the user set `ref` to `ticked`: a value-list heading
 // cannot be ticked; a group heading ticks or unticks its whole group; ticking a

@@ -1,5 +1,7 @@
 #include "codes/hack_games.h"
 
+#include <algorithm>
+
 #include "core/files.h"
 
 namespace quarvel::codes {
@@ -39,6 +41,7 @@ HackGameEntry heading(std::string_view line) {
 }
 
 constexpr size_t kTagColumns = 39;  // every tag ends in this column of the game list
+constexpr size_t kShownProblems = 10;
 
 }  // namespace
 
@@ -56,8 +59,11 @@ HacksFile readHacksText(std::string_view text) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    auto problem = [&](std::string what) { f.problems.push_back({number, std::move(what)}); };
+    auto problem = [&](const char* what) {
+      if (++f.problemCount <= kShownProblems) f.problems.push_back({number, what});
+    };
     if (startsWith(line, "// ")) {
+      f.games.back().Lines.shrink_to_fit();  // complete: no room kept for more
       f.games.push_back(heading(line));
       if (f.games.back().Tag.size() > kTagColumns)
         problem("the tag is too long for the game list and is not shown there");
@@ -84,17 +90,18 @@ HacksFile readHacksText(std::string_view text) {
       f.games.back().Lines.emplace_back(line);
     }
   }
+  f.games.back().Lines.shrink_to_fit();
   return f;
 }
 
-std::string problemsMessage(const std::string& path,
-                            const std::vector<HacksFileProblem>& problems) {
-  constexpr size_t kShown = 10;
+std::string problemsMessage(const std::string& path, const std::vector<HacksFileProblem>& problems,
+                            size_t total) {
+  constexpr size_t kShown = kShownProblems;
+  total = std::max(total, problems.size());
   std::string m = "Some lines of the hacks file '" + path + "' could not be read whole:";
   for (size_t i = 0; i < problems.size() && i < kShown; ++i)
     m += "\nline " + std::to_string(problems[i].line) + ": " + problems[i].what;
-  if (problems.size() > kShown)
-    m += "\n... and " + std::to_string(problems.size() - kShown) + " more";
+  if (total > kShown) m += "\n... and " + std::to_string(total - kShown) + " more";
   return m;
 }
 
@@ -108,7 +115,8 @@ void loadHackGames(Session& s, UserDialogs* ui) {
   }
   HacksFile f = readHacksText(ReadWholeFile(path, kHacksLimit));
   s.hackGames = std::move(f.games);
-  if (ui && !f.problems.empty()) ui->message(problemsMessage(path.string(), f.problems));
+  if (ui && !f.problems.empty())
+    ui->message(problemsMessage(path.string(), f.problems, f.problemCount));
 }
 
 Bytes gameRow(const std::vector<HackGameEntry>& games, size_t k) {

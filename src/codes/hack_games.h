@@ -22,7 +22,10 @@ struct HacksFileProblem {
 
 struct HacksFile {
   std::vector<HackGameEntry> games;  // entry 0 holds the lines before the first heading
+  // The first problems, as many as a message names; a file of millions of
+  // bad lines must not take a message's worth of memory for each.
   std::vector<HacksFileProblem> problems;
+  size_t problemCount = 0;  // all of them
 };
 
 // Reads the file's text. Lines end with CR LF; a line feed alone ends a line too,
@@ -38,7 +41,9 @@ HacksFile readHacksText(std::string_view text);
 void loadHackGames(Session& s, UserDialogs* ui);
 
 // The message naming the lines that were read in part.
-std::string problemsMessage(const std::string& path, const std::vector<HacksFileProblem>& problems);
+// `total` counts them all, when more were found than `problems` holds.
+std::string problemsMessage(const std::string& path, const std::vector<HacksFileProblem>& problems,
+                            size_t total = 0);
 
 // Row k of the game list: "No Codes" for entry 0, else the name followed by 50
 // spaces over which the tag is written so that it ends in column 39. A tag of

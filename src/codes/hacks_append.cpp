@@ -73,7 +73,7 @@ Bytes appendCodeLine(std::string_view text, std::string_view gameName, std::stri
   } else {
     // Lines after a group heading are its members, so the line would join
     // whatever group the game ends with; it gets a group of its own instead.
-    std::vector<Bytes> lines = readHacksText(text).games[static_cast<size_t>(target)].Lines;
+    HackLines lines = readHacksText(text).games[static_cast<size_t>(target)].Lines;
     lines.emplace_back(line);
     const CodesTree tree = buildCodesTree(lines, "");
     if (!tree.nodes.empty() && !tree.nodes.back().children.empty() &&
@@ -109,7 +109,7 @@ AddedCode addHacksLine(Session& s, std::string_view gameName, std::string_view l
   HacksFile had = readHacksText(before);
   if (const int game = findGameByName(had.games, name); game >= 1) {
     const auto& lines = had.games[static_cast<size_t>(game)].Lines;
-    const auto same = std::find_if(lines.begin(), lines.end(), [&](const Bytes& l) {
+    const auto same = std::find_if(lines.begin(), lines.end(), [&](std::string_view l) {
       return startsWith(l, "$0x") && codePart(l) == codePart(line);
     });
     if (same != lines.end()) {

@@ -143,7 +143,7 @@ int HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDia
                std::to_string(games.size() - 1) + " games; they were left out.");
     return 1;
   }
-  const std::vector<Bytes>& lines = games[static_cast<size_t>(e.HackGame)].Lines;
+  const HackLines& lines = games[static_cast<size_t>(e.HackGame)].Lines;
   const std::string_view nodes = e.HackNodes;
   for (size_t start = 0; start < nodes.size();) {
     size_t end = nodes.find("\r\n", start);
@@ -159,9 +159,9 @@ int HacksImp(const std::vector<HackGameEntry>& games, const RomEntry& e, UserDia
       ++leftOut;
       continue;
     }
-    const Bytes& line = lines[static_cast<size_t>(j - 1)];
+    const std::string_view line = lines[static_cast<size_t>(j - 1)];
     // A group heading holds codes only in the "=&&" form; otherwise its children carry them.
-    if (!line.empty() && line[0] == '<' && line.find("=&&") == Bytes::npos) continue;
+    if (!line.empty() && line[0] == '<' && line.find("=&&") == std::string_view::npos) continue;
     LinePatcher patcher(e, ui, data);
     patcher.apply(line);
     leftOut += patcher.leftOut;

@@ -10,6 +10,7 @@
 #include "core/crc32.h"
 #include "core/crc_cache.h"
 #include "core/file_lengths.h"
+#include "core/hack_lines.h"
 #include "core/ini.h"
 #include "core/list_history.h"
 #include "core/options.h"
@@ -27,7 +28,7 @@ struct HackGameEntry {
   Bytes Tag;   // the heading from its first "(" on, trimmed; "(?)" without one
   // The game's code lines in file order, in their stored form; line j (1-based)
   // is the one a ticked ordinal j of a ROM's HackNodes names.
-  std::vector<Bytes> Lines;
+  HackLines Lines;
 };
 
 constexpr int kDefaultBuffSize = 500;

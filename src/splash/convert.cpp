@@ -21,9 +21,9 @@ std::optional<fs::path> PicConvert(UserDialogs& ui, const fs::path& source,
 
   std::optional<Picture> picture;
   try {
-    picture = load(source, stretch ? stretchRequest() : DecodeRequest{});
+    picture = load(source, stretch ? stretchRequest() : cornerRequest());
   } catch (const PictureRefused& e) {
-    ui.message(kConvertFailure + " (" + e.what() + ")");
+    ui.message(kConvertFailure + " (" + source.string() + ": " + e.what() + ")");
     return std::nullopt;
   } catch (const std::exception&) {
     picture.reset();

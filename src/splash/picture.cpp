@@ -7,67 +7,10 @@
 namespace quarvel::splash {
 namespace {
 
-// How much of each source pixel one canvas pixel covers along one axis. In
-// units of 1/to of a source pixel: canvas pixel d spans [d * from, (d + 1) * from),
-// source pixel s spans [s * to, (s + 1) * to), so every weight is a whole
-// number and the weights of one canvas pixel add up to `from`.
-struct Span {
-  int first = 0;
-  std::vector<uint64_t> weights;
-};
-
-std::vector<Span> spans(int from, int to) {
-  std::vector<Span> out(static_cast<size_t>(to));
-  for (int d = 0; d < to; ++d) {
-    const uint64_t lo = uint64_t(d) * uint64_t(from);
-    const uint64_t hi = lo + uint64_t(from);
-    Span& sp = out[size_t(d)];
-    sp.first = int(lo / uint64_t(to));
-    for (uint64_t s = uint64_t(sp.first); s * uint64_t(to) < hi; ++s) {
-      const uint64_t a = std::max(lo, s * uint64_t(to));
-      const uint64_t b = std::min(hi, (s + 1) * uint64_t(to));
-      sp.weights.push_back(b - a);
-    }
-  }
-  return out;
-}
-
 Picture stretched(const Picture& src) {
-  const std::vector<Span> cols = spans(src.width, kWidth);
-  const std::vector<Span> rows = spans(src.height, kHeight);
-  const uint64_t total = uint64_t(src.width) * uint64_t(src.height);
-  Picture canvas(kWidth, kHeight);
-  // One source row at a time, summed across into the canvas columns.
-  std::vector<uint64_t> across(size_t(kWidth) * 3);
-  std::vector<uint64_t> sum(size_t(kWidth) * 3);
-  for (int dy = 0; dy < kHeight; ++dy) {
-    std::fill(sum.begin(), sum.end(), 0);
-    const Span& rs = rows[size_t(dy)];
-    for (size_t k = 0; k < rs.weights.size(); ++k) {
-      const int sy = rs.first + int(k);
-      for (int dx = 0; dx < kWidth; ++dx) {
-        const Span& cs = cols[size_t(dx)];
-        uint64_t r = 0, g = 0, b = 0;
-        for (size_t j = 0; j < cs.weights.size(); ++j) {
-          const ColorRef c = src.at(cs.first + int(j), sy);
-          r += redOf(c) * cs.weights[j];
-          g += greenOf(c) * cs.weights[j];
-          b += blueOf(c) * cs.weights[j];
-        }
-        across[size_t(dx) * 3] = r;
-        across[size_t(dx) * 3 + 1] = g;
-        across[size_t(dx) * 3 + 2] = b;
-      }
-      for (size_t i = 0; i < sum.size(); ++i) sum[i] += across[i] * rs.weights[k];
-    }
-    for (int dx = 0; dx < kWidth; ++dx) {
-      auto mean = [&](int ch) {
-        return uint8_t((sum[size_t(dx) * 3 + size_t(ch)] + total / 2) / total);
-      };
-      canvas.at(dx, dy) = rgb(mean(0), mean(1), mean(2));
-    }
-  }
-  return canvas;
+  CanvasStretcher stretcher(src.width, src.height);
+  for (int y = 0; y < src.height; ++y) stretcher.addRow(&src.pixels[size_t(y) * size_t(src.width)]);
+  return stretcher.canvas();
 }
 
 Picture unscaled(const Picture& src) {
@@ -81,7 +24,83 @@ Picture unscaled(const Picture& src) {
 
 }  // namespace
 
-DecodeRequest stretchRequest() { return {true, 4 * kWidth, 4 * kHeight}; }
+// How much of each source pixel one canvas pixel covers along one axis. In
+// units of 1/to of a source pixel: canvas pixel d spans [d * from, (d + 1) * from),
+// source pixel s spans [s * to, (s + 1) * to), so every weight is a whole
+// number and the weights of one canvas pixel add up to `from`.
+std::vector<CanvasStretcher::Span> CanvasStretcher::spans(int from, int to) {
+  std::vector<Span> out(static_cast<size_t>(to));
+  for (int d = 0; d < to; ++d) {
+    const uint64_t lo = uint64_t(d) * uint64_t(from);
+    const uint64_t hi = lo + uint64_t(from);
+    Span& sp = out[size_t(d)];
+    sp.first = int(lo / uint64_t(to));
+    for (uint64_t s = uint64_t(sp.first); s * uint64_t(to) < hi; ++s) {
+      const uint64_t a = std::max(lo, s * uint64_t(to));
+      const uint64_t b = std::min(hi, (s + 1) * uint64_t(to));
+      sp.weights.push_back(uint32_t(b - a));
+    }
+  }
+  return out;
+}
+
+CanvasStretcher::CanvasStretcher(int width, int height)
+    : width_(width),
+      height_(height),
+      cols_(spans(width, kWidth)),
+      across_(size_t(kWidth) * 3),
+      sums_(size_t(kPixels) * 3) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("empty picture");
+}
+
+void CanvasStretcher::addRow(const ColorRef* row) {
+  if (next_ >= height_) throw std::logic_error("more rows than the picture has");
+  const int sy = next_++;
+  for (int dx = 0; dx < kWidth; ++dx) {
+    const Span& cs = cols_[size_t(dx)];
+    uint64_t r = 0, g = 0, b = 0;
+    for (size_t j = 0; j < cs.weights.size(); ++j) {
+      const ColorRef c = row[cs.first + int(j)];
+      r += redOf(c) * uint64_t(cs.weights[j]);
+      g += greenOf(c) * uint64_t(cs.weights[j]);
+      b += blueOf(c) * uint64_t(cs.weights[j]);
+    }
+    across_[size_t(dx) * 3] = r;
+    across_[size_t(dx) * 3 + 1] = g;
+    across_[size_t(dx) * 3 + 2] = b;
+  }
+  // The canvas rows this source row overlaps, in the units of spans().
+  const uint64_t from = uint64_t(height_), to = uint64_t(kHeight);
+  const uint64_t lo = uint64_t(sy) * to, hi = lo + to;
+  for (uint64_t dy = lo / from; dy < to && dy * from < hi; ++dy) {
+    const uint64_t weight = std::min(hi, (dy + 1) * from) - std::max(lo, dy * from);
+    uint64_t* sum = &sums_[size_t(dy) * size_t(kWidth) * 3];
+    for (size_t i = 0; i < across_.size(); ++i) sum[i] += across_[i] * weight;
+  }
+}
+
+Picture CanvasStretcher::canvas() const {
+  if (next_ != height_) throw std::logic_error("the picture's rows are not all there");
+  const uint64_t total = uint64_t(width_) * uint64_t(height_);
+  Picture canvas(kWidth, kHeight);
+  for (size_t n = 0; n < size_t(kPixels); ++n) {
+    auto mean = [&](size_t ch) { return uint8_t((sums_[n * 3 + ch] + total / 2) / total); };
+    canvas.pixels[n] = rgb(mean(0), mean(1), mean(2));
+  }
+  return canvas;
+}
+
+DecodeRequest stretchRequest() { return {true, 4 * kWidth, 4 * kHeight, false}; }
+DecodeRequest cornerRequest() { return {false, 0, 0, true}; }
+
+std::string tooLargeToDecodeReason(long long width, long long height, long long bytes,
+                                   const std::string& kind) {
+  constexpr long long kMiB = 1LL << 20;
+  return "the picture has " + std::to_string(width) + "x" + std::to_string(height) + " pixels; a " +
+         kind + " picture of that size takes " + std::to_string((bytes + kMiB - 1) / kMiB) +
+         " MiB to decode, more than the " + std::to_string(kDecodeBudget / kMiB) +
+         " MiB a picture may take";
+}
 
 std::string tooManyPixelsReason(long long width, long long height) {
   return "the picture has " + std::to_string(width) + "x" + std::to_string(height) +

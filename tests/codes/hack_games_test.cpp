@@ -92,6 +92,19 @@ TEST(ReadHacksText, MalformedLinesAreTakenAsFarAsTheyGoAndNamed) {
             "Some lines of the hacks file '/p/neshacks.txt' could not be read whole:\nline 4: why");
 }
 
+TEST(ReadHacksText, ProblemsBeyondWhatTheMessageNamesAreCountedNotKept) {
+  Bytes text = "// Game (U)\r\n";
+  for (int i = 0; i < 25; ++i) text += "&&=0" + std::to_string(i % 10) + " - no template\r\n";
+  const HacksFile f = readHacksText(text);
+  EXPECT_EQ(f.problemCount, 25u);
+  ASSERT_EQ(f.problems.size(), 10u);
+  EXPECT_EQ(f.problems.back().line, 11);
+  EXPECT_EQ(f.games[1].Lines.size(), 25u);  // the lines are kept all the same
+  const std::string m = problemsMessage("/p/neshacks.txt", f.problems, f.problemCount);
+  EXPECT_NE(m.find("\nline 11: "), std::string::npos);
+  EXPECT_EQ(m.substr(m.rfind('\n')), "\n... and 15 more");
+}
+
 TEST(ReadHacksText, LineFeedsAloneEndLinesAndEveryGameIsKept) {
   std::string text;
   for (int i = 0; i < 600; ++i)

@@ -2,6 +2,9 @@
 // canvas back as RAW words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "splash/picture.h"
 
 namespace quarvel::splash {
@@ -55,6 +58,45 @@ TEST(Canvas, StretchingScalesWidthAndHeightIndependently) {
   const Picture c = placeOnCanvas(src, true);
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 240; ++x) ASSERT_EQ(c.at(x, y), src.at(x / 120, y / 80)) << x << "," << y;
+}
+
+// The stretched canvas worked out the plain way: each canvas pixel the mean of
+// the source pixels it covers, weighted by the area covered.
+Picture areaMeans(const Picture& src) {
+  Picture c(kWidth, kHeight);
+  const uint64_t W = uint64_t(src.width), H = uint64_t(src.height);
+  auto overlap = [](uint64_t d, uint64_t from, uint64_t s, uint64_t to) {
+    const uint64_t lo = std::max(d * from, s * to), hi = std::min((d + 1) * from, (s + 1) * to);
+    return hi > lo ? hi - lo : 0;
+  };
+  for (uint64_t dy = 0; dy < kHeight; ++dy)
+    for (uint64_t dx = 0; dx < kWidth; ++dx) {
+      uint64_t sum[3] = {};
+      for (uint64_t sy = dy * H / kHeight; sy < H && sy * kHeight < (dy + 1) * H; ++sy)
+        for (uint64_t sx = dx * W / kWidth; sx < W && sx * kWidth < (dx + 1) * W; ++sx) {
+          const uint64_t a = overlap(dx, W, sx, kWidth) * overlap(dy, H, sy, kHeight);
+          const ColorRef px = src.at(int(sx), int(sy));
+          sum[0] += redOf(px) * a;
+          sum[1] += greenOf(px) * a;
+          sum[2] += blueOf(px) * a;
+        }
+      auto mean = [&](int ch) { return uint8_t((sum[ch] + W * H / 2) / (W * H)); };
+      c.at(int(dx), int(dy)) = rgb(mean(0), mean(1), mean(2));
+    }
+  return c;
+}
+
+TEST(Canvas, RowByRowStretchingGivesTheAreaMeansOfTheWholePicture) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{7, 1000}, std::pair{1999, 3},
+                             std::pair{301, 199}, std::pair{240, 160}, std::pair{1000, 700}}) {
+    const Picture src = pattern(w, h);
+    CanvasStretcher rows(w, h);
+    EXPECT_THROW(rows.canvas(), std::logic_error);  // not all rows yet
+    for (int y = 0; y < h; ++y) rows.addRow(&src.pixels[size_t(y) * size_t(w)]);
+    const Picture expected = areaMeans(src);
+    EXPECT_EQ(rows.canvas().pixels, expected.pixels) << w << "x" << h;
+    EXPECT_EQ(placeOnCanvas(src, true).pixels, expected.pixels) << w << "x" << h;
+  }
 }
 
 TEST(Canvas, ShrinkingAveragesTheCoveredPixels) {

@@ -158,8 +158,8 @@ TEST_F(Converter, FailuresShowOneMessageAndWriteNothing) {
     throw PictureRefused(tooManyPixelsReason(16000, 16000));
   }));
   EXPECT_EQ(ui.messages(),
-            std::vector<std::string>{kConvertFailure +
-                                     " (the picture has 16000x16000 pixels, more than the 100 "
+            std::vector<std::string>{kConvertFailure + " (" + source.string() +
+                                     ": the picture has 16000x16000 pixels, more than the 100 "
                                      "megapixels a picture may have)"});
   EXPECT_TRUE(ui.fileRequests().empty());
   // A target that cannot be written: its folder is a file.

@@ -1,8 +1,11 @@
 #include "support/fixtures.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "compilation/image.h"
 #include "core/crc32.h"
@@ -90,6 +93,48 @@ Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
   pngChunk(png, "IHDR", ihdr);
   // A zlib stream of one stored byte (the first row's filter type) and its Adler-32.
   pngChunk(png, "IDAT", std::string("\x78\x01\x01\x01\x00\xFE\xFF\x00\x00\x01\x00\x01", 12));
+  pngChunk(png, "IEND", {});
+  return png;
+}
+
+Bytes gifHeaderOnly(uint16_t width, uint16_t height) {
+  auto le16 = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  Bytes gif = "GIF89a" + le16(width) + le16(height) + std::string("\x80\0\0", 3);
+  gif += std::string("\0\0\0\xFF\xFF\xFF", 6);  // two colours
+  gif += "," + le16(0) + le16(0) + le16(width) + le16(height) + std::string(1, '\0');
+  gif += std::string("\x02\x02\x4C\x01\x00;", 6);  // one code of data, then the end
+  return gif;
+}
+
+Bytes pngOfOneColour(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
+  Bytes row(1, '\0');  // filter type: none
+  for (uint32_t x = 0; x < width; ++x) row += {char(r), char(g), char(b)};
+  z_stream z{};
+  deflateInit(&z, 1);
+  Bytes idat;
+  std::vector<unsigned char> out(1 << 16);
+  auto pump = [&](int flush) {
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  for (uint32_t y = 0; y < height; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = uInt(row.size());
+    pump(Z_NO_FLUSH);
+  }
+  pump(Z_FINISH);
+  deflateEnd(&z);
+  Bytes png("\x89PNG\r\n\x1A\n", 8);
+  Bytes ihdr;
+  putBE32(ihdr, width);
+  putBE32(ihdr, height);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  pngChunk(png, "IHDR", ihdr);
+  pngChunk(png, "IDAT", idat);
   pngChunk(png, "IEND", {});
   return png;
 }

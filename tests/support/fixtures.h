@@ -53,5 +53,9 @@ Bytes imageEntry(std::string_view title, std::string_view data, uint32_t flags =
 // row's worth of image data: enough for a reader of the size, far too little
 // for the picture.
 Bytes pngHeaderOnly(uint32_t width, uint32_t height);
+// A GIF whose header and only frame claim width x height over almost no data.
+Bytes gifHeaderOnly(uint16_t width, uint16_t height);
+// A whole PNG of one colour (8-bit RGB), written row by row, so a large one is cheap to make.
+Bytes pngOfOneColour(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b);
 
 }  // namespace quarvel::test

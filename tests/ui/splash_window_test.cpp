@@ -186,6 +186,10 @@ TEST_F(SplashTest, AnUndecodablePictureFailsWithTheMessageAndKeepsThePath) {
   // A header of 16000x16000 pixels over almost no data: refused before decoding.
   const fs::path huge = pics() / "huge.png";
   writeFile(huge, pngHeaderOnly(16000, 16000));
+  // A GIF cannot be decoded in part: one that would take more than the budget
+  // is refused from its header, naming the file, its size and the limit.
+  const fs::path wide = pics() / "wide.gif";
+  writeFile(wide, gifHeaderOnly(10000, 10000));
   const struct {
     fs::path picture;
     bool stretch;
@@ -195,8 +199,13 @@ TEST_F(SplashTest, AnUndecodablePictureFailsWithTheMessageAndKeepsThePath) {
       {cut, false, splash::kConvertFailure},
       {cut, true, splash::kConvertFailure},
       {huge, true,
-       splash::kConvertFailure + " (the picture has 16000x16000 pixels, more than the 100 "
-                                 "megapixels a picture may have)"},
+       splash::kConvertFailure + " (" + huge.string() +
+           ": the picture has 16000x16000 pixels, more than the 100 megapixels a picture may "
+           "have)"},
+      {wide, false,
+       splash::kConvertFailure + " (" + wide.string() +
+           ": the picture has 10000x10000 pixels; a GIF picture of that size takes 382 MiB to "
+           "decode, more than the 128 MiB a picture may take)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.picture.filename().string() + (c.stretch ? " stretched" : ""));
@@ -226,18 +235,57 @@ TEST_F(SplashTest, ALargePhotographToBeStretchedIsDecodedSmallerByTheReader) {
   ASSERT_TRUE(natural);
   EXPECT_EQ(natural->width, 2000);
   EXPECT_EQ(natural->fileWidth, 0);
-  const auto smaller = ui::loadPicture(p, splash::stretchRequest());
-  ASSERT_TRUE(smaller);
-  EXPECT_EQ(smaller->width, 1000);  // half, and still four source pixels per canvas pixel
-  EXPECT_EQ(smaller->height, 750);
-  EXPECT_EQ(smaller->fileWidth, 2000);
-  EXPECT_EQ(smaller->fileHeight, 1500);
+  const QImage smaller = ui::decodePicture(p, splash::stretchRequest());
+  EXPECT_EQ(smaller.size(),
+            QSize(1000, 750));  // half, and still four source pixels per canvas pixel
+  // The loader hands the stretched canvas, with the picture's own size.
+  const auto canvas = ui::loadPicture(p, splash::stretchRequest());
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->width, 240);
+  EXPECT_EQ(canvas->fileWidth, 2000);
+  EXPECT_EQ(canvas->fileHeight, 1500);
   // The same blue reaches the canvas.
-  const splash::Picture canvas = splash::placeOnCanvas(*smaller, true);
-  EXPECT_EQ(splash::blueOf(canvas.at(120, 80)), splash::blueOf(natural->at(1000, 750)));
-  // A PNG has no such reader: decoded whole.
-  const fs::path flat = png("flat.png", 2000, 1500, QColor(0, 255, 0));
-  EXPECT_EQ(ui::loadPicture(flat, splash::stretchRequest())->width, 2000);
+  EXPECT_EQ(splash::blueOf(canvas->at(120, 80)), splash::blueOf(natural->at(1000, 750)));
+}
+
+TEST_F(SplashTest, APictureIsDecodedOnlyAsFarAsTheConversionUsesIt) {
+  fs::create_directories(pics());
+  QImage photo(600, 400, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 99));
+  const fs::path jpeg = pics() / "photo.jpg";
+  ASSERT_TRUE(photo.save(QString::fromStdString(jpeg.string()), "JPEG", 95));
+  const fs::path small = png("small.png", 600, 400, QColor(10, 20, 30));
+  // Unscaled: only the top-left corner, clipped by the JPEG reader, read row by row from the PNG.
+  EXPECT_EQ(ui::decodePicture(jpeg, splash::cornerRequest()).size(), QSize(240, 160));
+  for (const fs::path& p : {jpeg, small}) {
+    SCOPED_TRACE(p.filename().string());
+    const auto whole = ui::loadPicture(p);
+    const auto corner = ui::loadPicture(p, splash::cornerRequest());
+    ASSERT_TRUE(whole && corner);
+    EXPECT_EQ(corner->width, 240);
+    EXPECT_EQ(corner->height, 160);
+    EXPECT_EQ(corner->fileWidth, 600);
+    EXPECT_EQ(corner->fileHeight, 400);
+    EXPECT_EQ(splash::placeOnCanvas(*corner, false).pixels,
+              splash::placeOnCanvas(*whole, false).pixels);
+    const auto stretched = ui::loadPicture(p, splash::stretchRequest());
+    ASSERT_TRUE(stretched);
+    if (p == small) {  // row by row, the same canvas as from the whole picture
+      EXPECT_EQ(stretched->pixels, splash::placeOnCanvas(*whole, true).pixels);
+    }
+  }
+  // A PNG of 6000x6000 would take 144 MiB decoded whole, above the budget; row
+  // by row it converts both ways.
+  const fs::path big = pics() / "big.png";
+  writeFile(big, pngOfOneColour(6000, 6000, 40, 80, 160));
+  for (const auto& request : {splash::cornerRequest(), splash::stretchRequest()}) {
+    std::string refusal;
+    const auto p = ui::loadPicture(big, request, &refusal);
+    ASSERT_TRUE(p) << refusal;
+    EXPECT_EQ(p->fileWidth, 6000);
+    EXPECT_EQ(splash::placeOnCanvas(*p, request.mayShrink).at(239, 159), splash::rgb(40, 80, 160));
+  }
 }
 
 TEST_F(SplashTest, ClosingTheMainWindowStopsAConversionWithoutWriting) {

@@ -55,7 +55,7 @@ void convertPicture(const SplashArgs& a) {
   refuseToReplace(out, a.force);
   std::optional<splash::Picture> picture;
   try {
-    picture = loadPicture(in, a.stretch ? splash::stretchRequest() : splash::DecodeRequest{});
+    picture = loadPicture(in, a.stretch ? splash::stretchRequest() : splash::cornerRequest());
   } catch (const splash::PictureRefused& e) {
     throw Failure(splash::kConvertFailure + " (" + a.input + ": " + e.what() + ")");
   }
@@ -63,10 +63,11 @@ void convertPicture(const SplashArgs& a) {
   const std::vector<uint16_t> words =
       splash::canvasToWords(splash::placeOnCanvas(*picture, a.stretch));
   WriteWholeFile(out, splash::encodeRaw(words));
-  std::cerr << "wrote " << out.string() << ": 240x160 from " << picture->width << "x"
-            << picture->height;
-  if (picture->fileWidth > 0)
-    std::cerr << " (decoded from " << picture->fileWidth << "x" << picture->fileHeight << ")";
+  // The picture's own size, also when the decoder handed only the part used.
+  const bool part = picture->fileWidth > 0;
+  std::cerr << "wrote " << out.string() << ": 240x160 from "
+            << (part ? picture->fileWidth : picture->width) << "x"
+            << (part ? picture->fileHeight : picture->height);
   std::cerr << (a.stretch ? ", stretched" : ", unscaled") << '\n';
 }
 
