@@ -1,7 +1,6 @@
 // `quarvel-cli project list` of a project of 100,000 records, the whole command as a
 // user runs it (standard output to /dev/null); target: under 0.5 s.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

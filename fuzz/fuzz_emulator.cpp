@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const int mapper = in.byte();
   romlist::mapperInList(in.text(), mapper);
-  const std::string version = compilation::EmulatorVersion(fuzz::writeFile("pocketnes.gba", in.rest()));
+  const std::string version =
+      compilation::EmulatorVersion(fuzz::writeFile("pocketnes.gba", in.rest()));
   fuzz::check(!version.empty());
   return 0;
 }

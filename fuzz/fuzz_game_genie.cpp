@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = in.rest();
   const codes::GameGeniePlan p = codes::planGameGenie(letters, bytes, description);
   if (!p.error.empty()) return 0;
-  fuzz::check(!p.mapping.patches.empty() &&
-              p.mapping.patches.size() <= codes::kMaxGameGeniePlaces);
+  fuzz::check(!p.mapping.patches.empty() && p.mapping.patches.size() <= codes::kMaxGameGeniePlaces);
   for (const codes::GameGeniePatch& patch : p.mapping.patches)
     fuzz::check(patch.offset < bytes.size() &&
                 static_cast<uint8_t>(bytes[patch.offset]) == patch.current);

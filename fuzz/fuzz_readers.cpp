@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compilation/image.h"
 #include "codes/hack_games.h"
+#include "compilation/image.h"
 #include "core/biglist.h"
 #include "core/biglist_import.h"
 #include "core/ini.h"

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned long long first = in.byte();
   const std::string_view image = in.rest();
   const compilation::ImageWalk mem = compilation::walkImage(image, first);
-  const compilation::ImageWalk file = compilation::walkImageFile(fuzz::writeFile("image.gba", image), first);
+  const compilation::ImageWalk file =
+      compilation::walkImageFile(fuzz::writeFile("image.gba", image), first);
   fuzz::check(mem.stop == file.stop && mem.stoppedAt == file.stoppedAt &&
               mem.entries.size() == file.entries.size());
   for (size_t i = 0; i < mem.entries.size(); ++i)

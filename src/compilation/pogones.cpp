@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "compilation/launch.h"
 #include "codes/hacks_imp.h"
+#include "compilation/launch.h"
 #include "core/codepage.h"
 #include "core/dir_picker.h"
 #include "core/files.h"

@@ -10,8 +10,8 @@ std::string count(size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::string builtLine(const BuildResult& r) {
-  std::string line = "Built " + r.target.filename().string() + ": " +
-                     count(r.entries.size(), "entry", "entries");
+  std::string line =
+      "Built " + r.target.filename().string() + ": " + count(r.entries.size(), "entry", "entries");
   const std::string release = r.check.reader.releaseName();
   if (r.check.allListed()) return line + ", all listed by " + release;
   return line + "; " + release + " lists " + std::to_string(r.check.listedCount()) + ": " +
@@ -19,8 +19,8 @@ std::string builtLine(const BuildResult& r) {
 }
 
 std::string pogoBuiltLine(const PogoResult& r, bool stopped) {
-  std::string line = "Wrote " + count(r.written.size(), "ROM file", "ROM files") + " to " +
-                     r.folder.string();
+  std::string line =
+      "Wrote " + count(r.written.size(), "ROM file", "ROM files") + " to " + r.folder.string();
   if (!r.leftOut.empty()) line += "; " + count(r.leftOut.size(), "ROM", "ROMs") + " left out";
   if (stopped) line += "; cancelled";
   return line;

@@ -132,7 +132,8 @@ class ForwardingDialogs : public UserDialogs {
 // on to another window's (a relay between them) take that window as owner.
 class OwnedDialogs final : public ForwardingDialogs {
  public:
-  OwnedDialogs(UserDialogs& inner, const void* window) : ForwardingDialogs(inner), window_(window) {}
+  OwnedDialogs(UserDialogs& inner, const void* window)
+      : ForwardingDialogs(inner), window_(window) {}
 
  private:
   template <typename F>
@@ -147,7 +148,6 @@ class OwnedDialogs final : public ForwardingDialogs {
   }
 
  public:
-
   void message(const std::string& text) override {
     owned([&] { inner_.message(text); });
   }

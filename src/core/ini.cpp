@@ -29,9 +29,8 @@ void IniDocument::parse(std::string_view text) {
       // Up to the last bracket, so a folder name holding "]" still names its section.
       const auto close = t.rfind(']');
       line.kind = Line::Section;
-      line.name = std::string(trimBlanks(t.substr(1, close == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : close - 1)));
+      line.name = std::string(trimBlanks(
+          t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
     } else if (!t.empty() && t.front() != ';') {
       const auto eq = raw.find('=');
       if (eq != std::string_view::npos) {

@@ -24,7 +24,7 @@ struct SeparateRequest {
 struct SeparateResult {
   std::vector<std::filesystem::path> under;  // copies written, by destination
   std::vector<std::filesystem::path> over;
-  std::string error;  // why the copy stopped early; empty when every file was copied
+  std::string error;       // why the copy stopped early; empty when every file was copied
   bool cancelled = false;  // the user stopped it; the files before stay copied
   int copied() const { return static_cast<int>(under.size() + over.size()); }
 };

@@ -20,18 +20,18 @@ inline const std::string kRecoveryMessage =
 class StartupFrontEnd {
  public:
   virtual ~StartupFrontEnd() = default;
-  virtual void hideMenus() {}                                       // step 1
-  virtual void showLoading() {}                                     // step 5
-  virtual void appendVersionToCaption() {}                          // step 6
-  virtual void setLoadingText(const std::string& /*text*/) {}       // steps 7, 9, 11, 13
-  virtual void showHackGames() {}                                   // step 12, after loading
-  virtual void fillSaveSlots() {}                                   // step 13
+  virtual void hideMenus() {}                                         // step 1
+  virtual void showLoading() {}                                       // step 5
+  virtual void appendVersionToCaption() {}                            // step 6
+  virtual void setLoadingText(const std::string& /*text*/) {}         // steps 7, 9, 11, 13
+  virtual void showHackGames() {}                                     // step 12, after loading
+  virtual void fillSaveSlots() {}                                     // step 13
   virtual void restoreEmulator(const std::string& /*storedPath*/) {}  // step 14
   virtual void restoreBrowser(const std::string& /*drive*/, const std::string& /*path*/) {}  // 16
-  virtual void setFilePattern(const std::string& /*pattern*/) {}    // step 17
-  virtual void refreshBrowser() {}                                  // step 21
+  virtual void setFilePattern(const std::string& /*pattern*/) {}       // step 17
+  virtual void refreshBrowser() {}                                     // step 21
   virtual void loadCommandLineProject(const std::string& /*path*/) {}  // step 22
-  virtual void closeLoading() {}                                    // step 23
+  virtual void closeLoading() {}                                       // step 23
 };
 
 // Runs steps 1 to 23 in order. A step that fails shows the recovery message and

@@ -40,7 +40,8 @@ Bytes titleOf(std::string_view raw) {
 // The ROM whose marker stands at `marker`, with the header 48 bytes before it.
 SplitRom romAt(const SplitImage& shared, size_t marker) {
   const std::string_view image = shared.bytes;
-  const compilation::EntryHeader h = compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
+  const compilation::EntryHeader h =
+      compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
   SplitRom r;
   r.title = titleOf(h.title);
   r.offset = marker;
@@ -93,7 +94,8 @@ std::optional<compilation::EntryHeader> headerAt(std::string_view image, size_t 
 // past any special non-ROM entries there; nothing when the field points nowhere
 // inside the image.
 std::optional<size_t> nextHeaderByLength(std::string_view image, size_t marker) {
-  const compilation::EntryHeader h = compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
+  const compilation::EntryHeader h =
+      compilation::decodeHeader(image.data() + marker - compilation::kEntryHeaderSize);
   const int32_t stated = static_cast<int32_t>(h.size);
   if (stated <= 0 || static_cast<size_t>(stated) > image.size() - marker) return std::nullopt;
   size_t at = marker + static_cast<size_t>(stated);
@@ -117,7 +119,8 @@ class ImageEnd {
   bool at(size_t from) {
     if (from >= padFrom_) return true;
     for (const Run& r : runs_)
-      if (from >= r.first && from <= r.last && (from - r.first) % compilation::kEntryHeaderSize == 0)
+      if (from >= r.first && from <= r.last &&
+          (from - r.first) % compilation::kEntryHeaderSize == 0)
         return r.ends;
     size_t p = from;
     while (emptyHeaderAt(p)) p += compilation::kEntryHeaderSize;
@@ -201,7 +204,8 @@ void noteLengthsTheLayoutContradicts(std::string_view image, ImageEnd& end,
     const size_t marker = static_cast<size_t>(r.offset);
     const auto byLength = nextHeaderByLength(image, marker);
     if (i + 1 < roms.size()) {
-      const size_t nextHeader = static_cast<size_t>(roms[i + 1].offset) - compilation::kEntryHeaderSize;
+      const size_t nextHeader =
+          static_cast<size_t>(roms[i + 1].offset) - compilation::kEntryHeaderSize;
       if (byLength != nextHeader) r.lengthByLayout = static_cast<long long>(nextHeader - marker);
     } else if (!byLength || !end.at(*byLength)) {
       r.lengthByLayout = static_cast<long long>(image.size() - marker);

@@ -24,7 +24,9 @@ std::filesystem::path& lastConfirmed() {
 
 DlgDir::DlgDir(UserDialogs& dialogs, const std::filesystem::path& initialDir,
                const std::string& tag, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)), tag_(tag) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly),
+      ui_(dialogs, static_cast<QWidget*>(this)),
+      tag_(tag) {
   setObjectName("DlgDir");
   setWindowTitle(QStringLiteral("Select Directory"));
   setModal(true);

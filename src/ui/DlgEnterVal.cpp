@@ -9,7 +9,9 @@
 namespace quarvel::ui {
 
 DlgEnterVal::DlgEnterVal(const UserDialogs::ValuePrompt& p, UserDialogs& messages, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | kTitleOnly), messages_(messages, static_cast<QWidget*>(this)), limit_(p.limit) {
+    : QDialog(parent, Qt::Dialog | kTitleOnly),
+      messages_(messages, static_cast<QWidget*>(this)),
+      limit_(p.limit) {
   setObjectName("DlgEnterVal");
   setWindowTitle(qs(kValuePromptTitle));
   setModal(true);
@@ -23,7 +25,8 @@ DlgEnterVal::DlgEnterVal(const UserDialogs::ValuePrompt& p, UserDialogs& message
   for (QLabel* l : {lblDesc, lblDesc2}) {
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setGeometry(line.x(), y, line.width(), std::max(line.height(), l->heightForWidth(line.width())));
+    l->setGeometry(line.x(), y, line.width(),
+                   std::max(line.height(), l->heightForWidth(line.width())));
     y += l->height();
   }
   const int down = y - designLength(66);  // in pixels

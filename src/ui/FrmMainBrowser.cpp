@@ -93,7 +93,8 @@ void FrmMain::dropFiles(const QList<QUrl>& urls) {
     if (!url.isLocalFile()) continue;
     const auto p = toPath(url.toLocalFile());
     // A project opens, the first of them; it is no ROM to add.
-    if (QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("qvr"), Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("qvr"), Qt::CaseInsensitive) ==
+        0) {
       if (!project) project = p;
     } else {
       files.push_back(p);

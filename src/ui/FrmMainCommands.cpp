@@ -18,10 +18,9 @@ void FrmMain::setBusy(int delta) {
   busy_ += delta;
   const bool now = busy_ > 0;
   if (was == now) return;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{List1, File1, Command1, Command3, Command4, Command5,
-                                       romOptionsPage_, Command7, Command15, Command22,
-                                       cmdGameGenie})
+  for (QWidget* w : std::initializer_list<QWidget*>{List1, File1, Command1, Command3, Command4,
+                                                    Command5, romOptionsPage_, Command7, Command15,
+                                                    Command22, cmdGameGenie})
     w->setEnabled(!now);
   for (QAction* a :
        {m_new, m_load, m_buildv8, m_buildpogones, m_selectedall, m_delete, m_move_up, m_move_down})
@@ -65,8 +64,10 @@ void FrmMain::buildEditMenu() {
 
 void FrmMain::updateUndoActions() {
   const ListHistory& h = s_.history;
-  m_undo->setText(h.canUndo() ? QStringLiteral("&Undo ") + qs(h.undoName()) : QStringLiteral("&Undo"));
-  m_redo->setText(h.canRedo() ? QStringLiteral("&Redo ") + qs(h.redoName()) : QStringLiteral("&Redo"));
+  m_undo->setText(h.canUndo() ? QStringLiteral("&Undo ") + qs(h.undoName())
+                              : QStringLiteral("&Undo"));
+  m_redo->setText(h.canRedo() ? QStringLiteral("&Redo ") + qs(h.redoName())
+                              : QStringLiteral("&Redo"));
   m_undo->setEnabled(h.canUndo());
   m_redo->setEnabled(h.canRedo());
 }
@@ -104,9 +105,8 @@ void FrmMain::fillRecentMenu() {
   QAction* clear = m_recent->addAction(QStringLiteral("&Clear Menu"));
   clear->setObjectName(QStringLiteral("m_recentclear"));
   clear->setEnabled(!projects.empty());
-  connect(clear, &QAction::triggered, this, [this] {
-    guarded([this] { romlist::clearRecentProjects(s_.paths); });
-  });
+  connect(clear, &QAction::triggered, this,
+          [this] { guarded([this] { romlist::clearRecentProjects(s_.paths); }); });
   m_recent->setEnabled(!busy());
 }
 

@@ -94,7 +94,8 @@ void FrmMain::onBuildPogo() {
   const auto result = compilation::buildPogoCommand(s_, relay);
   if (result) lblpogodir->setText(fromPath(result->folder));
   pStatus->hide();
-  if (result && result->error.empty()) showDone(compilation::pogoBuiltLine(*result, progress.cancelled()));
+  if (result && result->error.empty())
+    showDone(compilation::pogoBuiltLine(*result, progress.cancelled()));
 }
 
 }  // namespace quarvel::ui

@@ -10,7 +10,9 @@
 namespace quarvel::ui {
 
 FrmPicConvert::FrmPicConvert(UserDialogs& dialogs, std::filesystem::path source, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)), PicConvertSource(std::move(source)) {
+    : QWidget(owner, Qt::Window | kTitleOnly),
+      ui_(dialogs, static_cast<QWidget*>(this)),
+      PicConvertSource(std::move(source)) {
   setObjectName("FrmPicConvert");
   setWindowTitle(QStringLiteral("Picture is Converting..."));
   useOwnerIcon(this, owner);

@@ -48,7 +48,10 @@ QString buttonCaption(GbaKey k) {
 
 FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& image,
                        QWidget* owner, OpenRunnerFunction open)
-    : QWidget(owner, Qt::Window), s_(session), ui_(dialogs, static_cast<QWidget*>(this)), image_(image) {
+    : QWidget(owner, Qt::Window),
+      s_(session),
+      ui_(dialogs, static_cast<QWidget*>(this)),
+      image_(image) {
   setUpToolWindow(this, owner, "FrmPreview",
                   QStringLiteral("Preview - ") + fromPath(image.filename()));
   run_ = (open ? open : &openMgbaRunner)(image, saveFileFor(image));
@@ -146,7 +149,9 @@ void FrmPreview::buildControls() {
     a->setShortcut(keys);
     addAction(a);
     connect(a, &QAction::triggered, this, std::move(f));
-    if (b) b->setToolTip(b->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    if (b)
+      b->setToolTip(b->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                    QLatin1Char(')'));
   };
   key("actPause", QKeySequence(Qt::Key_Space), cmdPause, [this] {
     // Space presses the button in hand; elsewhere it pauses and resumes.

@@ -25,7 +25,8 @@ class FrmRAWView : public QWidget {
   void setStatus(const std::string& text);
 
   OwnedDialogs ui_;
-  std::filesystem::path rawFile_;  // the file shown, whose name the bitmap takes  // its questions stand over this window
+  std::filesystem::path rawFile_;  // the file shown, whose name the bitmap takes  // its questions
+                                   // stand over this window
   std::optional<splash::Picture> shown_;
 
   QLabel* pRaw = nullptr;

@@ -15,7 +15,9 @@ const char* const kSection = "renamer_files";
 }  // namespace
 
 FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose),
+      s_(session),
+      ui_(dialogs, static_cast<QWidget*>(this)) {
   setUpToolWindow(this, owner, "FrmRenamer", QStringLiteral("Mass Extention Renamer"));
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});

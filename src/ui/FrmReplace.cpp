@@ -30,5 +30,4 @@ std::string FrmReplace::findText() const { return tFind->text().toStdString(); }
 
 std::string FrmReplace::replacementText() const { return tRep->text().toStdString(); }
 
-
 }  // namespace quarvel::ui

@@ -23,7 +23,9 @@ int selectedRow(const QListWidget* list) {
 }  // namespace
 
 FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleMenuAndClose), ui_(dialogs, static_cast<QWidget*>(this)), m_(session, ui_) {
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose),
+      ui_(dialogs, static_cast<QWidget*>(this)),
+      m_(session, ui_) {
   setUpToolWindow(this, owner, "FrmSS8",
                   QStringLiteral("Save State/SRAM Manager for PocketNES 8."));
 

@@ -8,8 +8,8 @@
 #include "pogotools/separator.h"
 #include "ui/ProgressRelay.h"
 #include "ui/QtDialogs.h"
-#include "ui/WorkProgress.h"
 #include "ui/WidgetKit.h"
+#include "ui/WorkProgress.h"
 
 namespace quarvel::ui {
 namespace {
@@ -19,7 +19,9 @@ const char* const kSection = "sep_files";
 }  // namespace
 
 FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owner)
-    : QWidget(owner, Qt::Window | kTitleMenuAndClose), s_(session), ui_(dialogs, static_cast<QWidget*>(this)) {
+    : QWidget(owner, Qt::Window | kTitleMenuAndClose),
+      s_(session),
+      ui_(dialogs, static_cast<QWidget*>(this)) {
   setUpToolWindow(this, owner, "FrmSeperator", QStringLiteral("NES ROM Separator (For PogoNES)"));
 
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
@@ -142,8 +144,9 @@ void FrmSeperator::onCopy() {
   copying_ = false;
   pStatus->hide();
   // Where the progress strip stood: what the copy did.
-  QString done = QStringLiteral("Copied %1 %2").arg(result.copied()).arg(
-      result.copied() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+  QString done = QStringLiteral("Copied %1 %2")
+                     .arg(result.copied())
+                     .arg(result.copied() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
   if (result.cancelled) done += QStringLiteral("; cancelled");
   if (!result.error.empty()) done += QStringLiteral("; stopped by an error");
   lblDone->setText(done);

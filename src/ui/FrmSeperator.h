@@ -13,8 +13,8 @@
 
 #include "core/dialogs.h"
 #include "core/session.h"
-#include "ui/WidgetKit.h"
 #include "ui/DirBrowser.h"
+#include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
 

@@ -2,9 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QUrl>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 #include "ui/QtDialogs.h"
 

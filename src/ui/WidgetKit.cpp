@@ -58,9 +58,7 @@ QRect designRect(QRect r) {
   return QRect(left, top, right - left, bottom - top);
 }
 
-QSize designSize(int width, int height) {
-  return designRect(QRect(0, 0, width, height)).size();
-}
+QSize designSize(int width, int height) { return designRect(QRect(0, 0, width, height)).size(); }
 
 QFont useDesignFont(QWidget* window) { return useDesignFont(window, QApplication::font()); }
 

@@ -1,6 +1,6 @@
 // The small construction helpers every window builds its controls with. The
-// windows are laid out by design units that grow with the desktop's font, and every control carries the
-// object name the program and its tests find it by.
+// windows are laid out by design units that grow with the desktop's font, and every control carries
+// the object name the program and its tests find it by.
 #pragma once
 
 #include <QCheckBox>

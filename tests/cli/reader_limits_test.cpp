@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "compilation/check.h"
 #include "codes/hack_games.h"
 #include "codes/hacks_append.h"
+#include "compilation/check.h"
 #include "core/biglist.h"
 #include "core/biglist_import.h"
 #include "core/crc_cache.h"
 #include "core/files.h"
 #include "core/ini.h"
-#include "program/startup.h"
 #include "pogotools/separator.h"
+#include "program/startup.h"
 #include "renaming/script.h"
 #include "romlist/project.h"
 #include "saves/sram8.h"
@@ -97,9 +97,7 @@ TEST(ReaderLimits, EachReaderRefusesItsLimitPlusOneByteWithItsMessageAndLittleMe
          return thrown([&] { codes::addHacksLine(s, "Game (U)", "$0x $0x0010 00:EA - Lives"); });
        }},
       {"image to check", dir / "out.gba", kCheckImageLimit,
-       [&] {
-         return thrown([&] { compilation::checkImageFile(dir / "out.gba"); });
-       }},
+       [&] { return thrown([&] { compilation::checkImageFile(dir / "out.gba"); }); }},
       {"import XML", dir / "nes.xml", kImportLimit,
        [&] { return thrown([&] { importDumpDatabaseFile(dir / "nes.xml"); }); }},
       {"project", dir / "big.qvr", kProjectLimit,

@@ -1,5 +1,5 @@
-#include "compilation/image.h"
 #include "build_fixture.h"
+#include "compilation/image.h"
 
 namespace quarvel::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "compilation/image.h"
 #include "build_fixture.h"
+#include "compilation/image.h"
 #include "support/archives.h"
 
 namespace quarvel::test {

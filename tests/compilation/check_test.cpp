@@ -1,9 +1,9 @@
 // Images built from small made ROMs, read back the way PocketNES reads them.
 #include "compilation/check.h"
 
+#include "build_fixture.h"
 #include "compilation/emulator.h"
 #include "compilation/image.h"
-#include "build_fixture.h"
 
 namespace quarvel::test {
 namespace {
@@ -23,7 +23,9 @@ Bytes withFourthByte(Bytes rom, char b) {
   return rom;
 }
 
-unsigned long long emulatorEnd(const Bytes& image) { return compilation::findEmulatorPart(image).start; }
+unsigned long long emulatorEnd(const Bytes& image) {
+  return compilation::findEmulatorPart(image).start;
+}
 
 // What a build of each list writes, what it tells the user, and what the check says.
 TEST_F(BuildTest, EveryEntryThatCanBeListedIsListed) {
@@ -176,7 +178,8 @@ TEST_F(BuildTest, ZeroBytesOfASplashAreNoHeaders) {
   req.splash = file("short.raw", Bytes(76000, '\0'));
   ScriptedDialogs yes{Answer::Yes};
   ASSERT_TRUE(buildImage(s, yes, req, dir / "out.gba").written);
-  EXPECT_EQ(statuses(compilation::checkImageFile(dir / "out.gba", compilation::emulatorPartOf(emulatorBytes))),
+  EXPECT_EQ(statuses(compilation::checkImageFile(dir / "out.gba",
+                                                 compilation::emulatorPartOf(emulatorBytes))),
             (std::vector<std::string>{
                 "A: hidden: uncounted bytes before it (PocketNES 7a reads entries back to back)",
                 "B: hidden: after the end of the menu"}));

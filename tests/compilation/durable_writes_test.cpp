@@ -2,9 +2,9 @@
 // it is done: the file itself under its temporary name, then the folder that names it.
 #include <functional>
 
-#include "compilation/pogones.h"
 #include "build_fixture.h"
 #include "codes/hacks_append.h"
+#include "compilation/pogones.h"
 #include "core/crc_cache.h"
 #include "core/ini.h"
 #include "pogotools/ext_renamer.h"

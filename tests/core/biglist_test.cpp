@@ -1,6 +1,7 @@
+#include "core/biglist.h"
+
 #include <gtest/gtest.h>
 
-#include "core/biglist.h"
 #include "core/files.h"
 #include "support/fixtures.h"
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/crc32.h"
+
+#include <gtest/gtest.h>
 
 namespace quarvel {
 namespace {
@@ -21,7 +21,8 @@ TEST(Crc32, KnownValuesAndText) {
   } cases[] = {{"123456789", "CBF43926"}, {"", "00000000"}, {"abc", "352441C2"}};
   for (const auto& c : cases) {
     EXPECT_EQ(CrcText(crc32Of(t, c.bytes.data(), c.bytes.size())), c.text) << c.bytes;
-    EXPECT_EQ(CrcText(CrcFinish(t.updateBytewise(kCrcStart, c.bytes.data(), c.bytes.size()))), c.text);
+    EXPECT_EQ(CrcText(CrcFinish(t.updateBytewise(kCrcStart, c.bytes.data(), c.bytes.size()))),
+              c.text);
   }
   EXPECT_EQ(CrcText(0xABCD), "0000ABCD");
   EXPECT_EQ(CrcText(0xFFFFFFFF), "FFFFFFFF");

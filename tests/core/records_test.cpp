@@ -13,11 +13,13 @@ TEST(FixedText, PadsCutsAndRemembersNeverStored) {
   struct Case {
     const char* in;
     const char* stored;
-  } cases[] = {{"", "        "}, {"abc", "abc     "}, {"12345678", "12345678"}, {"123456789", "12345678"}};
+  } cases[] = {
+      {"", "        "}, {"abc", "abc     "}, {"12345678", "12345678"}, {"123456789", "12345678"}};
   for (const auto& c : cases) {
     FixedText<8> t(c.in);
     EXPECT_EQ(t.str(), c.stored) << c.in;
-    EXPECT_EQ(t.trimmed(), std::string(c.stored).substr(0, std::string(c.stored).find_last_not_of(' ') + 1));
+    EXPECT_EQ(t.trimmed(),
+              std::string(c.stored).substr(0, std::string(c.stored).find_last_not_of(' ') + 1));
   }
 }
 

@@ -56,8 +56,8 @@ TEST_F(DialogOwnerTest, AddingGivesTheFocusBackToTheControlThatStartedIt) {
   QApplication::setActiveWindow(window.get());
   auto* files = get<QListWidget>("File1");
   ASSERT_EQ(files->count(), 2);
-  for (QWidget* starter : {static_cast<QWidget*>(get<QPushButton>("Command1")),
-                           static_cast<QWidget*>(files)}) {
+  for (QWidget* starter :
+       {static_cast<QWidget*>(get<QPushButton>("Command1")), static_cast<QWidget*>(files)}) {
     SCOPED_TRACE(starter->objectName().toStdString());
     starter->setFocus();
     bool disabledMeanwhile = false;

@@ -50,8 +50,8 @@ TEST_F(KeyboardTest, ThePreviewsControlsTakeTheFocusAndItsKeysWork) {
   pause->setFocus();
   QTest::keyClick(pause, Qt::Key_Tab);
   EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("cmdReset"));
-  for (const char* name : {"cboScale", "cmdPause", "cmdReset", "cmdShot", "chkKeepSave",
-                           "cmdClose", "tblKeys", "cmdChangeKey"})
+  for (const char* name : {"cboScale", "cmdPause", "cmdReset", "cmdShot", "chkKeepSave", "cmdClose",
+                           "tblKeys", "cmdChangeKey"})
     EXPECT_NE(w->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus) << name;
 
   // F12 asks where the screenshot goes; Esc closes.

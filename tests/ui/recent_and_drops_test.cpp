@@ -1,8 +1,8 @@
 // Recent projects in the File menu, projects dropped on the window, and rows
 // dragged to a new place.
 #include <QAction>
-#include <QMenu>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
@@ -115,8 +115,7 @@ TEST_F(RecentTest, ARowDraggedToAnotherPlaceMovesAsOneUndoStep) {
     fill({"A", "B", "C", "D"});
     session->history.clear();
     list->setCurrentRow(c.from);
-    std::unique_ptr<QMimeData> mime(
-        list->model()->mimeData({list->model()->index(c.from, 0)}));
+    std::unique_ptr<QMimeData> mime(list->model()->mimeData({list->model()->index(c.from, 0)}));
     const QRect r = list->visualRect(list->model()->index(c.onto, 0));
     const QPoint at(r.center().x(), c.lowerHalf ? r.bottom() - 1 : r.top() + 1);
     QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);

@@ -64,26 +64,44 @@ TEST_F(UndoTest, EveryKindOfChangeIsAStepOfItsOwnName) {
     std::function<void()> change;
     const char* undoEntry;
   } cases[] = {
-      {"delete", [&] { list->setCurrentRow(1); get<QPushButton>("Command5")->click(); },
+      {"delete",
+       [&] {
+         list->setCurrentRow(1);
+         get<QPushButton>("Command5")->click();
+       },
        "&Undo Delete"},
-      {"move", [&] { list->setCurrentRow(2); get<QPushButton>("Command3")->click(); },
+      {"move",
+       [&] {
+         list->setCurrentRow(2);
+         get<QPushButton>("Command3")->click();
+       },
        "&Undo Move"},
-      {"title", [&] {
+      {"title",
+       [&] {
          list->setCurrentRow(0);
          QTest::keyClicks(get<QLineEdit>("Text1"), "xyz");
-       }, "&Undo Title Edit"},
-      {"flag", [&] { list->setCurrentRow(0); get<QCheckBox>("cflag2")->click(); },
+       },
+       "&Undo Title Edit"},
+      {"flag",
+       [&] {
+         list->setCurrentRow(0);
+         get<QCheckBox>("cflag2")->click();
+       },
        "&Undo Flag Edit"},
-      {"follow", [&] {
+      {"follow",
+       [&] {
          list->setCurrentRow(0);
          get<QLineEdit>("tFol")->setText(QStringLiteral("123"));
-       }, "&Undo Follow Edit"},
+       },
+       "&Undo Follow Edit"},
       {"rename", [&] { get<QAction>("m_uppercase")->trigger(); }, "&Undo Make all uppercase"},
       {"sort", [&] { get<QAction>("m_alphabatize")->trigger(); }, "&Undo Alphabetize"},
-      {"add", [&] {
+      {"add",
+       [&] {
          get<QListWidget>("File1")->selectAll();
          get<QPushButton>("Command1")->click();
-       }, "&Undo Add"},
+       },
+       "&Undo Add"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,8 +33,7 @@ std::optional<int> CliDialogs::enterValue(const ValuePrompt& p) {
   // A script cannot answer: the code's byte stays as it is, as after Cancel, and
   // the output says which code went without its value.
   if (!::isatty(STDIN_FILENO)) {
-    message(p.line1 + ": no terminal to answer \"" + p.line2 +
-            "\"; the byte was left unchanged.");
+    message(p.line1 + ": no terminal to answer \"" + p.line2 + "\"; the byte was left unchanged.");
     return std::nullopt;
   }
   return UserDialogs::enterValue(p);
@@ -59,7 +58,8 @@ Session& Context::load() {
   for (const std::string& w : warnings) dialogs.message(w);
   for (const auto& kv : optionOverrides) {
     const auto eq = kv.find('=');
-    if (eq == std::string::npos) throw CLI::ValidationError("--option", "expected KEY=VALUE: " + kv);
+    if (eq == std::string::npos)
+      throw CLI::ValidationError("--option", "expected KEY=VALUE: " + kv);
     if (!session->options.set(kv.substr(0, eq), kv.substr(eq + 1)))
       throw CLI::ValidationError("--option", "unknown option: " + kv.substr(0, eq));
   }

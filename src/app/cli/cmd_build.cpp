@@ -4,10 +4,10 @@
 #include <climits>
 #include <iostream>
 
+#include "cli_context.h"
 #include "compilation/build.h"
 #include "compilation/emulator.h"
 #include "compilation/launch.h"
-#include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
 #include "romlist/intake.h"

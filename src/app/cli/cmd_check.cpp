@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
+#include "cli_context.h"
 #include "compilation/check.h"
 #include "compilation/emulator.h"
-#include "cli_context.h"
 #include "core/codepage.h"
 #include "core/files.h"
 
@@ -40,13 +40,15 @@ void runCheck(const CheckArgs& a) {
   const compilation::ImageCheck c = compilation::checkImageFile(a.image, part);
   if (!a.tsv) {
     std::cout << "reader: " << lineField(cp1252ToUtf8(c.reader.label())) << '\n';
-    std::cout << "emulator: " << c.emulatorLength << " bytes, version " << lineField(cp1252ToUtf8(c.version));
+    std::cout << "emulator: " << c.emulatorLength << " bytes, version "
+              << lineField(cp1252ToUtf8(c.version));
     if (c.emulatorFileLength)
       std::cout << " (the emulator file is " << *c.emulatorFileLength
                 << " bytes, longer than the release)";
     std::cout << '\n';
     if (c.splash)
-      std::cout << "splash: " << compilation::kSplashBytes << " bytes at " << c.emulatorLength << '\n';
+      std::cout << "splash: " << compilation::kSplashBytes << " bytes at " << c.emulatorLength
+                << '\n';
     else
       std::cout << "splash: none\n";
   }
@@ -79,8 +81,9 @@ void runEmulator(Context& ctx, const std::string& file) {
   const long long length = fileLength(file);
   // The release's own length, when known, ends the line: where PocketNES starts reading.
   const auto release = compilation::releaseLength(version);
-  std::cout << tsvField(cp1252ToUtf8(version)) << '\t' << length << '\t' << tsvField(s.options.MapperList)
-            << '\t' << (release ? std::to_string(*release) : std::string()) << '\n';
+  std::cout << tsvField(cp1252ToUtf8(version)) << '\t' << length << '\t'
+            << tsvField(s.options.MapperList) << '\t'
+            << (release ? std::to_string(*release) : std::string()) << '\n';
   std::cout.flush();
   if (length > 0 && length <= static_cast<long long>(kEmulatorLimit.bytes))
     if (const auto longer = compilation::longerThanRelease(ReadWholeFile(file, kEmulatorLimit)))

@@ -3,9 +3,9 @@
 // "pogo ext" recases the last three characters of file names.
 #include <iostream>
 
+#include "cli_context.h"
 #include "compilation/launch.h"
 #include "compilation/pogones.h"
-#include "cli_context.h"
 #include "core/files.h"
 #include "pogotools/ext_renamer.h"
 #include "pogotools/file_list.h"
