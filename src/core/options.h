@@ -11,16 +11,32 @@ namespace quarvel {
 
 struct OptionCache {
   // Check-box options: 0 or 1; a missing or empty value counts as 0.
-  int cEmu = 0, cFlash = 0, cWarn = 0, cMapper = 0, cAFol = 0, cErrorMSG = 0, cDub = 0, cPal = 0,
-      cGNName = 0, cGNCode = 0, cPBad = 0, cPad = 0, cNumPreFix = 0;
-  // Build: ROM data aligned to 256 bytes; a blank .sav made beside the image.
-  int cAlign = 0, cBlankSav = 0;
-  // Open the preview window on the image after every successful build.
-  int cPreview = 0;
+  int cEmu = 0;        // start the emulator after a build
+  int cFlash = 0;      // start the flashing program after a build
+  int cWarn = 0;       // warn when the compilation is larger than the cart (tsize)
+  int cMapper = 0;     // warn when a ROM's mapper is not in the emulator's mapper list
+  int cAFol = 0;       // set the follow values of ROMs the database knows
+  int cErrorMSG = 0;   // no messages about missing files or folders at start-up
+  int cDub = 0;        // ask before adding a ROM that is listed already
+  int cPal = 0;        // tick PAL timing for (E) ROMs
+  int cGNName = 0;     // title a ROM with its GoodNES name
+  int cGNCode = 0;     // add the GoodNES codes ([!], [b1] ...) to the title
+  int cPBad = 0;       // ask before adding bad, overdumped or unknown ROMs
+  int cPad = 0;        // pad the image with FF to a whole BankSize
+  int cNumPreFix = 0;  // numbering renames with leading zeros
+  int cAlign = 0;      // ROM data aligned to 256 bytes
+  int cBlankSav = 0;   // a blank .sav made beside the image
+  int cPreview = 0;    // open the preview window on the image after every build
   // Where the small-ROM mark goes: 0 before the title, 1 after it, 2 as the last characters.
   int oMark = 1;
   // Text options as stored; in tMark and tNumSep a space may be held as code 255.
-  std::string tEmu, tArgu1, tFlash, tArgu2, tsize, tNumSep, tMark;
+  std::string tEmu;     // the emulator program
+  std::string tArgu1;   // its arguments ("$f" the image, "$d" its folder)
+  std::string tFlash;   // the flashing program
+  std::string tArgu2;   // its arguments
+  std::string tsize;    // the flash cart's size in megabits
+  std::string tNumSep;  // what numbering puts between the number and the title
+  std::string tMark;    // the mark of ROMs smaller than 192 KiB
   // The "mappers" value of the current emulator version.
   std::string MapperList;
 

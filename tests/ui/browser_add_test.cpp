@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/files.h"
+#include "main_window_names.h"
 #include "romlist/intake.h"
 #include "ui/CartUsageBar.h"
 #include "window_fixture.h"
@@ -40,12 +41,11 @@ TEST_F(BrowserTest, AddTakesTheSelectedFilesTopToBottomWithTheListCommandsDisabl
   std::vector<std::pair<bool, bool>> duringAdd;  // List1 and Command1 enabled
   std::vector<std::string> countsShown;
   dialogs.onPump = [&] {
-    duringAdd.emplace_back(get<QWidget>("List1")->isEnabled(),
-                           get<QWidget>("Command1")->isEnabled());
+    duringAdd.emplace_back(get<QWidget>("List1")->isEnabled(), get<QWidget>(kAdd)->isEnabled());
     countsShown.push_back(text("lnum"));
   };
   selectFiles({2, 0});
-  get<QPushButton>("Command1")->click();
+  get<QPushButton>(kAdd)->click();
   EXPECT_EQ(storedTitles(), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(listRows(), (std::vector<std::string>{row32("a"), row32("c")}));
   EXPECT_EQ(text("Label2"), "ROMs: 2");
@@ -56,7 +56,7 @@ TEST_F(BrowserTest, AddTakesTheSelectedFilesTopToBottomWithTheListCommandsDisabl
     EXPECT_FALSE(add);
   }
   EXPECT_TRUE(get<QWidget>("List1")->isEnabled());
-  EXPECT_TRUE(get<QWidget>("Command1")->isEnabled());
+  EXPECT_TRUE(get<QWidget>(kAdd)->isEnabled());
   // The CRCs reached the cache file when the batch ended.
   EXPECT_EQ(ReadINI(home.programDir() / "crc32cache.ini", folder().string(), "a.nes").size(), 8u);
   EXPECT_TRUE(dialogs.messages().empty());
@@ -74,13 +74,13 @@ TEST_F(BrowserTest, DoubleClickAndPlusKeysAddTheSelection) {
 }
 
 TEST_F(BrowserTest, AddInFolderViewTakesEveryFileOfTheFolder) {
-  auto* dirButton = get<QPushButton>("Command2");
+  auto* dirButton = get<QPushButton>(kDir);
   dirButton->click();
   EXPECT_EQ(dirButton->text(), QStringLiteral("Files"));
   EXPECT_FALSE(files()->isVisibleTo(window.get()));
   EXPECT_TRUE(get<QWidget>("Dir1")->isVisibleTo(window.get()));
   EXPECT_TRUE(get<QWidget>("Drive1")->isVisibleTo(window.get()));
-  get<QPushButton>("Command1")->click();
+  get<QPushButton>(kAdd)->click();
   EXPECT_EQ(storedTitles(), (std::vector<std::string>{"a", "b", "c"}));
   // The file that is no ROM said so and was left out.
   ASSERT_EQ(dialogs.messages().size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(BrowserTest, AddInFolderViewTakesEveryFileOfTheFolder) {
 TEST_F(BrowserTest, ChoosingAFolderOrADriveMovesTheBrowserAndIsRemembered) {
   const fs::path other = home.root() / "more";
   writeFile(other / "x.nes", "x");
-  get<QPushButton>("Command2")->click();
+  get<QPushButton>(kDir)->click();
   auto* path = get<QLineEdit>("Dir1Path");
   path->setText(QString::fromStdString(other.string()));
   QTest::keyClick(path, Qt::Key_Return);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/files.h"
+#include "main_window_names.h"
 #include "ui/FrmLoading.h"
 #include "ui/QtDialogs.h"
 #include "window_fixture.h"
@@ -19,7 +20,7 @@ class CommandsTest : public WindowTest {
 };
 
 TEST_F(CommandsTest, BuildButtonOpensTheBuildMenuAtItsLowerLeftCorner) {
-  auto* button = get<QPushButton>("Command7");
+  auto* button = get<QPushButton>(kBuildMenu);
   auto* menu = get<QMenu>("m_build");
   button->click();
   EXPECT_TRUE(menu->isVisible());
@@ -36,8 +37,8 @@ TEST_F(CommandsTest, BuildMenuItemBuildsTheImageWithProgressOverThePathBox) {
   dialogs.onPump = [&] {
     progressShown.push_back(get<QWidget>("pStatus")->isVisible());
     listEnabled.push_back(get<QWidget>("List1")->isEnabled() ||
-                          get<QWidget>("Command7")->isEnabled() ||
-                          get<QWidget>("Command22")->isEnabled());
+                          get<QWidget>(kBuildMenu)->isEnabled() ||
+                          get<QWidget>(kRenamingTools)->isEnabled());
   };
   get<QAction>("m_buildv8")->trigger();
 
@@ -51,14 +52,14 @@ TEST_F(CommandsTest, BuildMenuItemBuildsTheImageWithProgressOverThePathBox) {
   EXPECT_EQ(listEnabled, std::vector<bool>{false});
   EXPECT_FALSE(get<QWidget>("pStatus")->isVisible());
   EXPECT_TRUE(get<QWidget>("List1")->isEnabled());
-  EXPECT_TRUE(get<QWidget>("Command7")->isEnabled());
-  EXPECT_TRUE(get<QWidget>("Command22")->isEnabled());
+  EXPECT_TRUE(get<QWidget>(kBuildMenu)->isEnabled());
+  EXPECT_TRUE(get<QWidget>(kRenamingTools)->isEnabled());
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(CommandsTest, BuildWithoutAnEmulatorImageSaysSoAndAsksNothing) {
   fs::remove(emulator());
-  get<QPushButton>("Command6")->click();
+  get<QPushButton>(kBuildNow)->click();
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"PocketNES ROM file is not valid!"});
   EXPECT_TRUE(dialogs.fileRequests().empty());
 }
@@ -68,14 +69,14 @@ TEST_F(CommandsTest, ChoosingAnotherEmulatorImageShowsItsVersionAndNewTotals) {
   writeFile(seven, std::string(45088, '\0'));
   WriteINI(home.ini(), "mappers", "7a", "0 1 2 3 4");
   dialogs.queueFile(seven);
-  get<QPushButton>("Command15")->click();
+  get<QPushButton>(kChooseEmulator)->click();
   EXPECT_EQ(get<QLineEdit>("fpnes")->text().toStdString(), seven.string());
   EXPECT_EQ(text("pnesv"), "7a");
   EXPECT_EQ(session->options.MapperList, "0 1 2 3 4");
   EXPECT_EQ(text("lblgrbyte"), "0.04mByte");
   EXPECT_EQ(text("Label8"), "0.34mBit");
   // A cancelled chooser changes nothing.
-  get<QPushButton>("Command15")->click();
+  get<QPushButton>(kChooseEmulator)->click();
   EXPECT_EQ(text("pnesv"), "7a");
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "main_window_names.h"
 #include "support/recording_starter.h"
 #include "window_fixture.h"
 
@@ -37,7 +38,7 @@ TEST_F(MenusTest, EntriesCarryTheirKeysAndShowThem) {
   EXPECT_EQ(get<QAction>("m_helpabout")->text(), QStringLiteral("&About..."));
   EXPECT_TRUE(get<QMenu>("m_help")->actions().contains(get<QAction>("m_userguide")));
   // The buttons whose faces say little say it in a tip.
-  for (const char* name : {"bSplash", "Command15", "Command2", "Command7", "Command22"})
+  for (const char* name : {"bSplash", kChooseEmulator, kDir, kBuildMenu, kRenamingTools})
     EXPECT_FALSE(get<QPushButton>(name)->toolTip().isEmpty()) << name;
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/codepage.h"
+#include "main_window_names.h"
 #include "window_fixture.h"
 
 namespace quarvel::test {
@@ -78,9 +79,9 @@ TEST_F(RomListTest, PanelEditorsChangeNothingWithoutACurrentRow) {
   QTest::keyClicks(get<QLineEdit>("tFol"), QStringLiteral("7"));
   box("cflag0")->click();
   box("cflag5b")->click();
-  get<QPushButton>("Command3")->click();
-  get<QPushButton>("Command4")->click();
-  get<QPushButton>("Command5")->click();
+  get<QPushButton>(kUp)->click();
+  get<QPushButton>(kDown)->click();
+  get<QPushButton>(kDel)->click();
   EXPECT_EQ(entry(0), before);
   EXPECT_EQ(session->roms.count(), 1);
 }
@@ -148,9 +149,9 @@ TEST_F(RomListTest, UpAndDownMoveTheCurrentRowAndKeepItSelected) {
     std::vector<std::string> order;
     int current;
   } cases[] = {
-      {0, "Command3", {"A", "B", "C"}, 0},  // the first row cannot go up
-      {2, "Command4", {"A", "B", "C"}, 2},  // the last row cannot go down
-      {1, "Command3", {"B", "A", "C"}, 0},    {0, "Command4", {"A", "B", "C"}, 1},
+      {0, kUp, {"A", "B", "C"}, 0},    // the first row cannot go up
+      {2, kDown, {"A", "B", "C"}, 2},  // the last row cannot go down
+      {1, kUp, {"B", "A", "C"}, 0},           {0, kDown, {"A", "B", "C"}, 1},
       {1, "m_move_down", {"A", "C", "B"}, 2}, {2, "m_move_up", {"A", "B", "C"}, 1},
   };
   for (const auto& c : cases) {
@@ -172,7 +173,7 @@ TEST_F(RomListTest, DeletingSelectedRowsKeepsTheOthersInOrderAndClearsTheFreedSl
   session->roms[4].FromZip = kTrue;
   select(1);
   list()->item(3)->setSelected(true);
-  get<QPushButton>("Command5")->click();
+  get<QPushButton>(kDel)->click();
   EXPECT_EQ(storedTitles(), (std::vector<std::string>{"R0", "R2", "R4"}));
   EXPECT_EQ(listRows(), (std::vector<std::string>{row32("R0"), row32("R2"), row32("R4")}));
   EXPECT_EQ(entry(2).FromZip, kTrue);  // R4 moved up with its record

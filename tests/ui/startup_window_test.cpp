@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "main_window_names.h"
 #include "program/startup.h"
 #include "romlist/project.h"
 #include "window_fixture.h"
@@ -137,17 +138,17 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
     const char* caption;  // nullptr: not checked
     bool visible;
   } controls[] = {
-      {"Command1", "Add", true},
-      {"Command2", "Dir", true},
-      {"Command3", "Up", true},
-      {"Command4", "Down", true},
-      {"Command5", "Del", true},
-      {"Command6", "Build", false},
-      {"Command7", "Build", true},
-      {"Command15", "...", true},
-      {"Command16", "Exit", true},
-      {"Command18", "Options", true},
-      {"Command22", "Renaming Tools", true},
+      {kAdd, "Add", true},
+      {kDir, "Dir", true},
+      {kUp, "Up", true},
+      {kDown, "Down", true},
+      {kDel, "Del", true},
+      {kBuildNow, "Build", false},
+      {kBuildMenu, "Build", true},
+      {kChooseEmulator, "...", true},
+      {kExit, "Exit", true},
+      {kOptions, "Options", true},
+      {kRenamingTools, "Renaming Tools", true},
       {"bSplash", "...", true},
       {"cflag0", "Enable PPU speed sack", true},
       {"cflag1", "Disable CPU speed hack", true},
@@ -220,12 +221,12 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndVisibility) {
 }
 
 TEST_F(WindowTest, ExitCommandsCloseAnUnchangedListWithoutAsking) {
-  for (const char* how : {"Command16", "m_exit", "close"}) {
+  for (const char* how : {kExit, "m_exit", "close"}) {
     SCOPED_TRACE(how);
     startQuietly();
     fill({"Kept in a project"});
     session->history.markSaved(session->roms, home.root() / "kept.qvr");
-    if (std::string(how) == "Command16")
+    if (std::string(how) == kExit)
       get<QPushButton>(how)->click();
     else if (std::string(how) == "m_exit")
       get<QAction>(how)->trigger();

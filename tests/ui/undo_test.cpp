@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "main_window_names.h"
 #include "romlist/project.h"
 #include "window_fixture.h"
 
@@ -67,13 +68,13 @@ TEST_F(UndoTest, EveryKindOfChangeIsAStepOfItsOwnName) {
       {"delete",
        [&] {
          list->setCurrentRow(1);
-         get<QPushButton>("Command5")->click();
+         get<QPushButton>(kDel)->click();
        },
        "&Undo Delete"},
       {"move",
        [&] {
          list->setCurrentRow(2);
-         get<QPushButton>("Command3")->click();
+         get<QPushButton>(kUp)->click();
        },
        "&Undo Move"},
       {"title",
@@ -99,7 +100,7 @@ TEST_F(UndoTest, EveryKindOfChangeIsAStepOfItsOwnName) {
       {"add",
        [&] {
          get<QListWidget>("File1")->selectAll();
-         get<QPushButton>("Command1")->click();
+         get<QPushButton>(kAdd)->click();
        },
        "&Undo Add"},
   };
