@@ -10,4 +10,13 @@ long long FileLengths::of(const std::filesystem::path& p) {
   return at->second;
 }
 
+long long FileLengths::of(const RomEntry& e) {
+  std::string key;
+  key.reserve(e.FileDir.size() + 1 + e.FileName.size());
+  key.append(e.FileDir).append(1, '/').append(e.FileName);
+  const auto at = known_.find(key);
+  if (at != known_.end()) return at->second;
+  return of(e.path());
+}
+
 }  // namespace quarvel

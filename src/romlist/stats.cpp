@@ -46,7 +46,7 @@ Totals calcstats(const Session& s, UserDialogs& ui, const std::filesystem::path&
   t.roms = s.roms.count();
   for (int i = 0; i < t.roms; ++i) {
     // An archived entry stores the archive, so the archive's length is what counts.
-    const long long length = s.fileLengths.of(s.roms[i].path());
+    const long long length = s.fileLengths.of(s.roms[i]);
     if (length >= 0) t.bytes += length + kRomHeaderBytes;
   }
   if (!emulatorImage.empty() && FileExists(emulatorImage) == 1)

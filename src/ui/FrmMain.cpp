@@ -232,6 +232,9 @@ void FrmMain::buildList(QWidget* c) {
   Label2 = label(c, "Label2", QStringLiteral("ROMs"), {148, 2, 192, 16});
   List1 = place<QListWidget>(c, "List1", {148, 18, 192, 282});
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Every row is one line of one font: the list need not measure each row again
+  // for every row added, which made adding n ROMs cost n * n.
+  List1->setUniformItemSizes(true);
   List1->setAcceptDrops(true);
   List1->viewport()->setAcceptDrops(true);
   // Files come in from the desktop, and a row can be dragged to another place.
