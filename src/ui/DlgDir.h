@@ -32,10 +32,10 @@ class DlgDir : public QDialog {
 
   OwnedDialogs ui_;  // its questions stand over this window
   std::string tag_;
-  FolderTree* tree_ = nullptr;  // its tree is Dir1
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QPushButton* Command3 = nullptr;
+  FolderTree* tree_ = nullptr;      // its tree is Dir1
+  QPushButton* Command1 = nullptr;  // "Cancel"
+  QPushButton* Command2 = nullptr;  // "Okay"
+  QPushButton* Command3 = nullptr;  // "New Dir"
 };
 
 }  // namespace quarvel::ui

@@ -21,9 +21,9 @@ class FrmAbout : public QDialog {
 
  private:
   QLabel* pIcon = nullptr;
-  QLabel* lblver = nullptr;
-  QLabel* Label5 = nullptr;
-  QPushButton* Command1 = nullptr;
+  QLabel* lblver = nullptr;         // "Version: "
+  QLabel* Label5 = nullptr;         // "<a href=\"%1\">%2</a>"
+  QPushButton* Command1 = nullptr;  // "Okay"
 };
 
 }  // namespace quarvel::ui

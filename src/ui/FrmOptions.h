@@ -48,26 +48,26 @@ class FrmOptions : public QDialog {
   // Each check box with its settings key.
   std::vector<std::pair<const char*, QCheckBox*>> checks_;
 
-  QCheckBox* cEmu = nullptr;
+  QCheckBox* cEmu = nullptr;  // the check box of option cEmu
   QLineEdit* tEmu = nullptr;
-  QPushButton* Command2 = nullptr;
+  QPushButton* Command2 = nullptr;  // "..."
   QLabel* Label3 = nullptr;
   QLineEdit* tArgu1 = nullptr;
-  QCheckBox* cFlash = nullptr;
+  QCheckBox* cFlash = nullptr;  // the check box of option cFlash
   QLineEdit* tFlash = nullptr;
-  QPushButton* Command4 = nullptr;
+  QPushButton* Command4 = nullptr;  // "..."
   QLabel* Label4 = nullptr;
   QLineEdit* tArgu2 = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* tsize = nullptr;
-  QLabel* Label2 = nullptr;
-  QCheckBox* cWarn = nullptr;
-  QCheckBox* cErrorMSG = nullptr;
-  QCheckBox* cPad = nullptr;
-  QCheckBox* cAlign = nullptr;
-  QCheckBox* cBlankSav = nullptr;
-  QCheckBox* cPreview = nullptr;
-  QGroupBox* Frame4 = nullptr;
+  QLabel* Label2 = nullptr;        // "MBit"
+  QCheckBox* cWarn = nullptr;      // the check box of option cWarn
+  QCheckBox* cErrorMSG = nullptr;  // the check box of option cErrorMSG
+  QCheckBox* cPad = nullptr;       // the check box of option cPad
+  QCheckBox* cAlign = nullptr;     // the check box of option cAlign
+  QCheckBox* cBlankSav = nullptr;  // the check box of option cBlankSav
+  QCheckBox* cPreview = nullptr;   // the check box of option cPreview
+  QGroupBox* Frame4 = nullptr;     // "While adding ROMs..."
   QCheckBox* cAFol = nullptr;
   QCheckBox* cDub = nullptr;
   QCheckBox* cPal = nullptr;
@@ -75,19 +75,19 @@ class FrmOptions : public QDialog {
   QCheckBox* cGNCode = nullptr;
   QCheckBox* cPBad = nullptr;
   QGroupBox* Frame2 = nullptr;
-  QRadioButton* oMark1 = nullptr;
-  QRadioButton* oMark2 = nullptr;
-  QRadioButton* oMark3 = nullptr;
+  QRadioButton* oMark1 = nullptr;  // "Add mark before title"
+  QRadioButton* oMark2 = nullptr;  // "Add mark after title"
+  QRadioButton* oMark3 = nullptr;  // "Add mark as very last character"
   QLabel* Label5 = nullptr;
   QLineEdit* tMark = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QCheckBox* cNumPreFix = nullptr;
+  QGroupBox* Frame3 = nullptr;      // "Numbering options"
+  QCheckBox* cNumPreFix = nullptr;  // the check box of option cNumPreFix
   QLabel* lblblah = nullptr;
   QLineEdit* tNumSep = nullptr;
   QCheckBox* cMapper = nullptr;
-  QPushButton* Command5 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command3 = nullptr;
+  QPushButton* Command5 = nullptr;  // "Associations with .QVR files."
+  QPushButton* Command1 = nullptr;  // "Done"
+  QPushButton* Command3 = nullptr;  // "Cancel"
 };
 
 }  // namespace quarvel::ui

@@ -83,13 +83,13 @@ class FrmPreview : public QWidget {
 
   QLabel* picScreen = nullptr;
   QComboBox* cboScale = nullptr;
-  QPushButton* cmdPause = nullptr;
-  QPushButton* cmdReset = nullptr;
-  QPushButton* cmdShot = nullptr;
-  QPushButton* cmdClose = nullptr;
+  QPushButton* cmdPause = nullptr;  // "Pause"
+  QPushButton* cmdReset = nullptr;  // "Reset"
+  QPushButton* cmdShot = nullptr;   // "Screenshot"
+  QPushButton* cmdClose = nullptr;  // "Close"
   QCheckBox* chkKeepSave = nullptr;
   QTableWidget* tblKeys = nullptr;
-  QPushButton* cmdChangeKey = nullptr;
+  QPushButton* cmdChangeKey = nullptr;  // "Change Key..."
   QLabel* lblStatus = nullptr;
 };
 

@@ -30,9 +30,9 @@ class FrmRAWView : public QWidget {
   std::optional<splash::Picture> shown_;
 
   QLabel* pRaw = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QPushButton* Command3 = nullptr;
+  QPushButton* Command1 = nullptr;  // "Open File"
+  QPushButton* Command2 = nullptr;  // "Cancel"
+  QPushButton* Command3 = nullptr;  // "Save as .bmp"
   QLabel* lblloading = nullptr;
 };
 

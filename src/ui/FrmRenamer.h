@@ -43,8 +43,8 @@ class FrmRenamer : public QWidget {
   QLineEdit* tFilter = nullptr;
   QRadioButton* oCap = nullptr;
   QRadioButton* oLCase = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
+  QPushButton* Command1 = nullptr;  // "Rename all files"
+  QPushButton* Command2 = nullptr;  // "Close"
 };
 
 }  // namespace quarvel::ui

@@ -52,22 +52,22 @@ class FrmSS8 : public QWidget {
   bool centred_ = false;
 
   QLineEdit* tSource = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QPushButton* Command3 = nullptr;
+  QPushButton* Command1 = nullptr;  // "Load"
+  QPushButton* Command2 = nullptr;  // "..."
+  QPushButton* Command3 = nullptr;  // ">>"
   QListWidget* slist1 = nullptr;
   QListWidget* List2 = nullptr;
   QLineEdit* tDest = nullptr;
-  QPushButton* Command6 = nullptr;
-  QPushButton* Command5 = nullptr;
-  QPushButton* Command7 = nullptr;
+  QPushButton* Command6 = nullptr;  // "Load"
+  QPushButton* Command5 = nullptr;  // "..."
+  QPushButton* Command7 = nullptr;  // "Save"
   QListWidget* slist2 = nullptr;
-  QPushButton* Command8 = nullptr;
-  QPushButton* Command9 = nullptr;
-  QPushButton* Command10 = nullptr;
+  QPushButton* Command8 = nullptr;   // "Del"
+  QPushButton* Command9 = nullptr;   // "up"
+  QPushButton* Command10 = nullptr;  // "down"
   QListWidget* List3 = nullptr;
   QLabel* ldeststats = nullptr;
-  QPushButton* Command4 = nullptr;
+  QPushButton* Command4 = nullptr;  // "Close"
 };
 
 }  // namespace quarvel::ui

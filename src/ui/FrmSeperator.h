@@ -51,10 +51,10 @@ class FrmSeperator : public QWidget {
   QListWidget* File1 = nullptr;
   QLineEdit* tUnder = nullptr;
   QLineEdit* tOver = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QPushButton* Command3 = nullptr;
-  QPushButton* Command4 = nullptr;
+  QPushButton* Command1 = nullptr;  // ".."
+  QPushButton* Command2 = nullptr;  // "..."
+  QPushButton* Command3 = nullptr;  // "Done"
+  QPushButton* Command4 = nullptr;  // "Copy"
   QProgressBar* pStatus = nullptr;
   ElidedLabel* lblDone = nullptr;  // how the last copy ended
 };

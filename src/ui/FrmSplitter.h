@@ -61,17 +61,17 @@ class FrmSplitter : public QWidget {
   std::filesystem::path saveFolder_;  // where the next save dialog opens
 
   ElidedLabel* lblfile = nullptr;
-  QPushButton* Command4 = nullptr;
-  QPushButton* Command8 = nullptr;
+  QPushButton* Command4 = nullptr;  // "..."
+  QPushButton* Command8 = nullptr;  // "Make List"
   QLabel* lblver = nullptr;
-  QGroupBox* Frame1 = nullptr;
+  QGroupBox* Frame1 = nullptr;  // "What's inside"
   QListWidget* List1 = nullptr;
-  QPushButton* Command5 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QPushButton* Command3 = nullptr;
+  QPushButton* Command5 = nullptr;  // "Select All"
+  QPushButton* Command2 = nullptr;  // "Extract Selected"
+  QPushButton* Command3 = nullptr;  // "Done"
   QLineEdit* Text1 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command7 = nullptr;
+  QPushButton* Command1 = nullptr;  // "List v7-"
+  QPushButton* Command7 = nullptr;  // "List v7a+"
 };
 
 }  // namespace quarvel::ui
