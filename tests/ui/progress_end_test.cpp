@@ -17,7 +17,7 @@ class ProgressEndTest : public WindowTest {
  protected:
   // Presses Cancel of the open progress dialog of `owner` at the pump numbered `at`.
   void cancelAtPump(QWidget* owner, int at) {
-    dialogs.onPump = [this, owner, at, n = 0]() mutable {
+    dialogs.onPump = [owner, at, n = 0]() mutable {
       if (++n != at) return;
       auto* d = owner->findChild<QProgressDialog*>("workProgress");
       ASSERT_TRUE(d);
