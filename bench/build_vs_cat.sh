@@ -53,7 +53,9 @@ cat_times=() build_times=() empty_times=() read_times=() check_times=() split_ti
 for _ in $(seq 1 "$reps"); do
   sync
   t0=$(now)
-  cat "$work/pocketnes.gba" "${roms[@]}" >"$work/out.cat"
+  # The build syncs the image to the device before it renames it into place;
+  # the anchor does the same durable work: cat, then a flush of its output.
+  cat "$work/pocketnes.gba" "${roms[@]}" >"$work/out.cat" && sync "$work/out.cat"
   cat_times+=($(($(now) - t0)))
   sync
   t0=$(now)
