@@ -31,10 +31,10 @@ class DlgEnterVal : public QDialog {
   OwnedDialogs messages_;  // its messages stand over this dialog
   int limit_;
   std::optional<int> answer_;
-  QLabel* lblDesc = nullptr;
-  QLabel* lblDesc2 = nullptr;
-  QComboBox* cValue = nullptr;
-  QLineEdit* tValue = nullptr;
+  QLabel* lblDesc = nullptr;        // first line: "For the game <file>"
+  QLabel* lblDesc2 = nullptr;       // second line: "Enter value for: <code>"
+  QComboBox* cValue = nullptr;      // "Select": the values 0 to the limit
+  QLineEdit* tValue = nullptr;      // "or Type": digits only
   QPushButton* Command1 = nullptr;  // Okay
   QPushButton* Command2 = nullptr;  // Cancel
 };

@@ -30,9 +30,9 @@ class DlgGameGenie : public QDialog {
 
   Bytes rom_;
   codes::GameGeniePlan plan_;
-  QLineEdit* tGGCode = nullptr;
-  QLineEdit* tGGDesc = nullptr;
-  QLabel* lblGGResult = nullptr;
+  QLineEdit* tGGCode = nullptr;     // the 6 or 8 letters
+  QLineEdit* tGGDesc = nullptr;     // the code line's description
+  QLabel* lblGGResult = nullptr;    // what the code becomes for this ROM, or why not
   QPushButton* Command1 = nullptr;  // Okay
   QPushButton* Command2 = nullptr;  // Cancel
 };

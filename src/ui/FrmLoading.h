@@ -21,7 +21,7 @@ class FrmLoading : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QLabel* lblloading_ = nullptr;
+  QLabel* lblloading_ = nullptr;  // the step of the start-up being done
 };
 
 }  // namespace quarvel::ui

@@ -47,9 +47,9 @@ class FrmPicConvert : public QWidget, private splash::ConvertView {
 
   QLabel* pic = nullptr;
   QLabel* Bpic = nullptr;
-  QLabel* Label1 = nullptr;  // "Currently Converting:"
-  QLabel* lblfname = nullptr;
-  QLabel* lblper = nullptr;  // "0%"
+  QLabel* Label1 = nullptr;    // "Currently Converting:"
+  QLabel* lblfname = nullptr;  // the picture's path
+  QLabel* lblper = nullptr;    // "0%"
 };
 
 }  // namespace quarvel::ui

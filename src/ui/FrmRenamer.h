@@ -40,9 +40,9 @@ class FrmRenamer : public QWidget {
 
   QComboBox* Drive1 = nullptr;
   QListWidget* File1 = nullptr;
-  QLineEdit* tFilter = nullptr;
-  QRadioButton* oCap = nullptr;
-  QRadioButton* oLCase = nullptr;
+  QLineEdit* tFilter = nullptr;     // the extension to change the case of
+  QRadioButton* oCap = nullptr;     // "upper case"
+  QRadioButton* oLCase = nullptr;   // "lower case"
   QPushButton* Command1 = nullptr;  // "Rename all files"
   QPushButton* Command2 = nullptr;  // "Close"
 };

@@ -19,8 +19,8 @@ class FrmReplace : public QDialog {
   std::string replacementText() const;
 
  private:
-  QLineEdit* tFind = nullptr;
-  QLineEdit* tRep = nullptr;
+  QLineEdit* tFind = nullptr;       // the text to find
+  QLineEdit* tRep = nullptr;        // "Replace with"
   QPushButton* Command1 = nullptr;  // "Replace"
   QPushButton* Command2 = nullptr;  // "Cancel"
 };

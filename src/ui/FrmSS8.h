@@ -51,21 +51,21 @@ class FrmSS8 : public QWidget {
   saves::SaveManager m_;
   bool centred_ = false;
 
-  QLineEdit* tSource = nullptr;
-  QPushButton* Command1 = nullptr;  // "Load"
-  QPushButton* Command2 = nullptr;  // "..."
-  QPushButton* Command3 = nullptr;  // ">>"
-  QListWidget* slist1 = nullptr;
-  QListWidget* List2 = nullptr;
-  QLineEdit* tDest = nullptr;
-  QPushButton* Command6 = nullptr;  // "Load"
-  QPushButton* Command5 = nullptr;  // "..."
-  QPushButton* Command7 = nullptr;  // "Save"
-  QListWidget* slist2 = nullptr;
+  QLineEdit* tSource = nullptr;      // the source save file's path
+  QPushButton* Command1 = nullptr;   // "Load"
+  QPushButton* Command2 = nullptr;   // "..."
+  QPushButton* Command3 = nullptr;   // ">>"
+  QListWidget* slist1 = nullptr;     // the source's block titles
+  QListWidget* List2 = nullptr;      // the details of the source block selected
+  QLineEdit* tDest = nullptr;        // the destination save file's path
+  QPushButton* Command6 = nullptr;   // "Load"
+  QPushButton* Command5 = nullptr;   // "..."
+  QPushButton* Command7 = nullptr;   // "Save"
+  QListWidget* slist2 = nullptr;     // the destination's block titles
   QPushButton* Command8 = nullptr;   // "Del"
   QPushButton* Command9 = nullptr;   // "up"
   QPushButton* Command10 = nullptr;  // "down"
-  QListWidget* List3 = nullptr;
+  QListWidget* List3 = nullptr;      // the details of the destination block selected
   QLabel* ldeststats = nullptr;
   QPushButton* Command4 = nullptr;  // "Close"
 };

@@ -49,8 +49,8 @@ class FrmSeperator : public QWidget {
 
   QComboBox* Drive1 = nullptr;
   QListWidget* File1 = nullptr;
-  QLineEdit* tUnder = nullptr;
-  QLineEdit* tOver = nullptr;
+  QLineEdit* tUnder = nullptr;      // the folder for ROMs up to the size limit
+  QLineEdit* tOver = nullptr;       // the folder for ROMs over it
   QPushButton* Command1 = nullptr;  // ".."
   QPushButton* Command2 = nullptr;  // "..."
   QPushButton* Command3 = nullptr;  // "Done"

@@ -60,16 +60,16 @@ class FrmSplitter : public QWidget {
   std::vector<splitter::SplitRom> roms_;
   std::filesystem::path saveFolder_;  // where the next save dialog opens
 
-  ElidedLabel* lblfile = nullptr;
+  ElidedLabel* lblfile = nullptr;   // the image's path
   QPushButton* Command4 = nullptr;  // "..."
   QPushButton* Command8 = nullptr;  // "Make List"
-  QLabel* lblver = nullptr;
-  QGroupBox* Frame1 = nullptr;  // "What's inside"
-  QListWidget* List1 = nullptr;
+  QLabel* lblver = nullptr;         // "Version <v> found."
+  QGroupBox* Frame1 = nullptr;      // "What's inside"
+  QListWidget* List1 = nullptr;     // "What's inside": the ROMs, checked ones extracted
   QPushButton* Command5 = nullptr;  // "Select All"
   QPushButton* Command2 = nullptr;  // "Extract Selected"
   QPushButton* Command3 = nullptr;  // "Done"
-  QLineEdit* Text1 = nullptr;
+  QLineEdit* Text1 = nullptr;       // hidden: holds the image path lblfile shows
   QPushButton* Command1 = nullptr;  // "List v7-"
   QPushButton* Command7 = nullptr;  // "List v7a+"
 };
