@@ -40,9 +40,9 @@ class FrmRenamer : public QWidget {
 
   QComboBox* Drive1 = nullptr;
   QListWidget* File1 = nullptr;
-  QLineEdit* tFilter = nullptr;     // the extension to change the case of
-  QRadioButton* oCap = nullptr;     // "upper case"
-  QRadioButton* oLCase = nullptr;   // "lower case"
+  QLineEdit* tFilter = nullptr;     // which files: the file name pattern
+  QRadioButton* oCap = nullptr;     // "Uppercase": extensions to upper case
+  QRadioButton* oLCase = nullptr;   // "Lowercase": extensions to lower case
   QPushButton* Command1 = nullptr;  // "Rename all files"
   QPushButton* Command2 = nullptr;  // "Close"
 };
