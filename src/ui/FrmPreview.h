@@ -90,7 +90,7 @@ class FrmPreview : public QWidget {
   QCheckBox* chkKeepSave = nullptr;
   QTableWidget* tblKeys = nullptr;
   QPushButton* cmdChangeKey = nullptr;  // "Change Key..."
-  QLabel* lblStatus = nullptr;          // frames, speed and pause state
+  QLabel* lblStatus = nullptr;          // the run's state: its save copy, pause
 };
 
 }  // namespace quarvel::ui

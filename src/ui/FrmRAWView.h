@@ -33,7 +33,7 @@ class FrmRAWView : public QWidget {
   QPushButton* Command1 = nullptr;  // "Open File"
   QPushButton* Command2 = nullptr;  // "Cancel"
   QPushButton* Command3 = nullptr;  // "Save as .bmp"
-  QLabel* lblloading = nullptr;     // the RAW file's path
+  QLabel* lblloading = nullptr;     // the viewer's status: loading, or what is shown
 };
 
 }  // namespace quarvel::ui
