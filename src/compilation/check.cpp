@@ -246,6 +246,17 @@ std::string ImageCheck::summary() const {
   return s;
 }
 
+std::optional<StartPlan> startPlan(const ImageCheck& c, size_t entry) {
+  const size_t listed = c.listedCount();
+  if (entry < 1 || entry > listed) return std::nullopt;
+  StartPlan p;
+  if (listed == 1) return p;
+  p.menuFrame = c.splash ? kMenuFramesAfterSplash : kMenuFrames;
+  p.downs = static_cast<int>(entry - 1);
+  p.pressA = true;
+  return p;
+}
+
 EmulatorPart emulatorPartOf(std::string_view emulatorFile) {
   EmulatorPart p;
   p.reader = readerOf(emulatorFile);

@@ -58,6 +58,20 @@ struct ImageCheck {
   std::string summary() const;
 };
 
+// How to start the n-th entry of the menu (1-based) from power-on: the frame the
+// menu shows at (200 frames, 500 behind a splash picture, as PocketNES 9.99
+// takes), then DOWN n - 1 times and A. With one entry there is no menu: it
+// starts by itself, and there is nothing to press. Nothing when the menu lists
+// fewer than n entries.
+struct StartPlan {
+  long long menuFrame = 0;
+  int downs = 0;
+  bool pressA = false;
+};
+inline constexpr long long kMenuFrames = 200;
+inline constexpr long long kMenuFramesAfterSplash = 500;
+std::optional<StartPlan> startPlan(const ImageCheck& c, size_t entry);
+
 // The emulator part of an emulator file's bytes: its release and where that ends.
 EmulatorPart emulatorPartOf(std::string_view emulatorFile);
 // The same read from the image alone: by the version text in front of the

@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "support/fixtures.h"
 #include "support/gba_program.h"
+#include "support/nes_program.h"
 #include "support/run_cli.h"
 
 namespace quarvel {
@@ -84,6 +85,48 @@ TEST_F(PreviewCommandLine, RefusesBadArgumentsAndNeverOverwritesAnImage) {
   }
   EXPECT_EQ(ReadWholeFile(image), before);
   EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
+}  // namespace quarvel
+
+namespace quarvel {
+namespace {
+
+// --start N moves the real PocketNES's menu to entry N and starts it: the screen
+// is then the one that ROM shows when it is alone in an image, where it starts
+// by itself.
+TEST_F(PreviewCommandLine, StartsTheEntryOfTheMenuItIsGiven) {
+  const fs::path emulator =
+      fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+  if (!fs::exists(emulator))
+    GTEST_SKIP() << "the PocketNES 9.99 image is not at " << emulator.string();
+  const fs::path dir = home.root() / "work";
+  std::vector<std::string> roms;
+  for (const uint8_t colour : {0x16, 0x2A, 0x12}) {
+    roms.push_back((dir / ("rom" + std::to_string(colour) + ".nes")).string());
+    test::writeFile(roms.back(), test::colourRom(colour));
+  }
+  auto build = [&](const fs::path& out, std::vector<std::string> files) {
+    std::vector<std::string> args{"build", "-e", emulator.string(), "-o", out.string()};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto r = test::runCli(args, {{"QUARVEL_HOME", home.programDir().string()},
+                                       {"XDG_CONFIG_HOME", (home.root() / "config").string()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+  };
+  build(dir / "three.gba", roms);
+  build(dir / "second.gba", {roms[1]});
+  const auto started =
+      run({(dir / "three.gba").string(), "-o", (dir / "started.png").string(), "--start", "2"});
+  EXPECT_NE(started.err.find("after 336 frames"), std::string::npos) << started.err;
+  run({(dir / "second.gba").string(), "-o", (dir / "alone.png").string(), "--frames", "336"});
+  EXPECT_EQ(ReadWholeFile(dir / "started.png"), ReadWholeFile(dir / "alone.png"));
+  EXPECT_NE(ReadWholeFile(dir / "started.png"), Bytes());
+
+  const auto beyond =
+      run({(dir / "three.gba").string(), "-o", (dir / "beyond.png").string(), "--start", "4"});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("lists 3 entries"), std::string::npos) << beyond.err;
 }
 
 }  // namespace

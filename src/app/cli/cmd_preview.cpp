@@ -3,10 +3,12 @@
 // PNG, so an image can be checked without a cart.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/preview/preview_module.h"
 #include "cli_context.h"
+#include "compilation/check.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "preview/frame.h"
@@ -24,6 +26,7 @@ struct PreviewArgs {
   std::vector<std::string> presses;
   std::string save;
   bool force = false;
+  int start = 0;  // the menu entry to start, 0 for none
 };
 
 // The emulator lives in a module beside the program (see preview_module.h).
@@ -46,7 +49,31 @@ void checkOutput(const fs::path& out, bool force) {
   throw Failure(out.string() + " exists and is not a PNG picture; add --force to replace it");
 }
 
-void runPreview(const PreviewArgs& a) {
+// The presses that move PocketNES's menu to the entry and start it, as text for
+// the press parser; the frames run are raised to show the game a while.
+std::vector<std::string> startPresses(const fs::path& image, int entry, long long& frames) {
+  const compilation::ImageCheck c = compilation::checkImageFile(image);
+  const auto plan = compilation::startPlan(c, static_cast<size_t>(entry));
+  if (!plan)
+    throw Failure("--start " + std::to_string(entry) + ": the menu of " + image.string() +
+                      " lists " + std::to_string(c.listedCount()) +
+                      (c.listedCount() == 1 ? " entry" : " entries"),
+                  2);
+  constexpr long long kApart = 16;  // frames from one press to the next
+  std::vector<std::string> presses;
+  long long at = plan->menuFrame;
+  for (int k = 0; k < plan->downs; ++k, at += kApart)
+    presses.push_back("down@" + std::to_string(at));
+  if (plan->pressA) presses.push_back("a@" + std::to_string(at));
+  frames = std::max(frames, at + 120);
+  return presses;
+}
+
+void runPreview(PreviewArgs a) {
+  if (a.start > 0) {
+    const auto presses = startPresses(fs::absolute(a.image), a.start, a.frames);
+    a.presses.insert(a.presses.end(), presses.begin(), presses.end());
+  }
   std::vector<preview::Press> plan;
   for (const auto& text : a.presses) {
     try {
@@ -101,6 +128,10 @@ void registerPreviewCommand(CLI::App& app, Context&) {
                   "Hold a key from a frame (counted from 0) for LEN frames (default 6): "
                   "KEY@FRAME[+LEN], KEY one of a b select start right left up down r l")
       ->allow_extra_args(false);
+  cmd->add_option("--start", args->start,
+                  "Start entry N of PocketNES's menu: DOWN N-1 times and A, timed for the "
+                  "menu (behind a splash too); the frames run are raised to show the game")
+      ->check(CLI::Range(1, 100000));
   cmd->add_option("--save", args->save,
                   "Start from this save file (default: the image's .sav when it exists); "
                   "the run works on a copy, the file stays as it is");
