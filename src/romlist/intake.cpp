@@ -309,7 +309,8 @@ std::optional<int> AddROMs(Session& s, UserDialogs& ui, const fs::path& path) {
       return std::nullopt;
   }
   fillRom(s, f, crc, index, s.roms[slot]);
-  switch (nesSignature(f.data, f.data.size())) {
+  // The header is all that may have been read: the length is the file's.
+  switch (nesSignature(f.data, static_cast<unsigned long long>(f.length))) {
     case NesSignature::Bad:
       ui.message("The ROM '" + f.shownPath +
                  "' was added, but PocketNES does not recognise its "

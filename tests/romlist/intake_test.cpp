@@ -77,15 +77,19 @@ TEST_F(AddRoms, AHeaderPocketNesWillNotFindIsAddedWithAWarning) {
   const fs::path bad = rom("Odd.nes", sound + "xyz");  // longer than its header says
   ASSERT_EQ(AddROMs(s, ui, repairable), 0);
   ASSERT_EQ(AddROMs(s, ui, bad), 1);
+  // Again, with its CRC from the cache: only its header is read this time.
+  ASSERT_EQ(AddROMs(s, ui, repairable), 2);
+  const std::string repaired = "The ROM '" + repairable.string() +
+                            "' was added; its header's fourth byte is not 1A, but the rest of "
+                            "the header is sound: the build writes 1A in its place in the "
+                            "image, the file stays as it is.";
   EXPECT_EQ(ui.messages(),
             (std::vector<std::string>{
-                "The ROM '" + repairable.string() +
-                    "' was added; its header's fourth byte is not 1A, but the rest of the header "
-                    "is sound: the build writes 1A in its place in the image, the file stays as "
-                    "it is.",
+                repaired,
                 "The ROM '" + bad.string() +
                     "' was added, but PocketNES does not recognise its header (its "
-                    "fourth byte is not 1A): the build will leave it out."}));
+                    "fourth byte is not 1A): the build will leave it out.",
+                repaired}));
 }
 
 TEST_F(AddRoms, NamesAndFlagsFollowTheOptions) {
