@@ -24,14 +24,8 @@ bindir="$(dirname "$cli")"
 export QUARVEL_HOME="$work/program" XDG_CONFIG_HOME="$work/config"
 
 # 500 iNES ROMs of 64 KiB PRG each (65552 bytes, 31.3 MiB in all), distinct contents.
-head -c $((count * 65536)) /dev/urandom >"$work/data"
-for i in $(seq -w 1 "$count"); do
-  {
-    printf 'NES\x1a\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-    dd if="$work/data" bs=65536 skip=$((10#$i - 1)) count=1 status=none
-  } >"$work/roms/game$i.nes"
-done
-rm "$work/data"
+. "$here/bench/lib.sh"
+make_roms "$work/roms" "$count" 4
 head -c 45088 /dev/urandom >"$work/pocketnes.gba"  # the length of release 7a
 roms=("$work"/roms/*.nes)
 

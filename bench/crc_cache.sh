@@ -22,14 +22,8 @@ done
 export XDG_CONFIG_HOME="$work/config"
 
 # 290 iNES ROMs of 16 KiB PRG, distinct contents.
-head -c $((count * 16384)) /dev/urandom >"$work/data"
-for i in $(seq -w 1 "$count"); do
-  {
-    printf 'NES\x1a\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-    dd if="$work/data" bs=16384 skip=$((10#$i - 1)) count=1 status=none
-  } >"$work/roms/game$i.nes"
-done
-rm "$work/data"
+. "$here/bench/lib.sh"
+make_roms "$work/roms" "$count" 1
 head -c 45088 /dev/urandom >"$work/pocketnes.gba"
 roms=("$work"/roms/*.nes)
 

@@ -257,7 +257,7 @@ void reportHidden(UserDialogs& ui, const fs::path& target, const ImageCheck& c) 
   ui.message(text + ".");
 }
 
-constexpr long long kMaxEmulatorBytes = 32LL << 20;
+constexpr long long kMaxEmulatorBytes = static_cast<long long>(kEmulatorLimit.bytes);
 
 // The emulator file a build starts from, and the release in it.
 struct EmulatorFile {
@@ -271,7 +271,7 @@ EmulatorFile inspectEmulator(const fs::path& path) {
   f.length = fileLength(path);
   if (f.length > 0 && f.length <= kMaxEmulatorBytes) {
     try {
-      const Bytes bytes = ReadWholeFile(path, ReadLimit{kMaxEmulatorBytes, "an emulator image"});
+      const Bytes bytes = ReadWholeFile(path, kEmulatorLimit);
       f.reader = readerOf(bytes);
       f.longer = longerThanRelease(bytes);
     } catch (const FileError&) {

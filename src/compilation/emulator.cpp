@@ -37,9 +37,6 @@ constexpr std::string_view kStateBefore = "PocketNES ";
 constexpr std::string_view kStateAfter = " savestate";
 constexpr size_t kMaxVersionChars = 16;
 
-// A larger file is no emulator image (no cartridge holds more), so it is not read.
-constexpr long long kMaxEmulatorBytes = 32LL << 20;
-
 // The mappers of the 2013 full build, which releases 9.98 and 9.99 were made from.
 constexpr std::string_view kMappers2013 =
     "0-5, 7, 9-11, 15-19, 21-26, 32-34, 40, 42, 64-80, 85-88, 92-94, 97, 99, 105, 118, 119, "
@@ -93,7 +90,8 @@ std::string EmulatorVersion(const fs::path& path) {
   const long long length = fileLength(path);
   for (const auto& [len, version] : kVersions)
     if (len == length) return version;
-  if (length <= 0 || length > kMaxEmulatorBytes) return "0";
+  // A larger file is no emulator image (no cartridge holds more), so it is not read.
+  if (length <= 0 || static_cast<unsigned long long>(length) > kEmulatorLimit.bytes) return "0";
   try {
     return versionOfEmulator(ReadWholeFile(path));
   } catch (const FileError&) {

@@ -44,6 +44,8 @@ inline constexpr ReadLimit kSplitImageLimit{64 * kMiB, "an image to split"};
 inline constexpr ReadLimit kCheckImageLimit{64 * kMiB, "an image to check"};
 inline constexpr ReadLimit kScriptLimit{1 * kMiB, "a renaming script"};
 inline constexpr ReadLimit kRomLimit{64 * kMiB, "a ROM"};
+// No cartridge holds more than 32 MiB, the emulator included.
+inline constexpr ReadLimit kEmulatorLimit{32 * kMiB, "an emulator image"};
 
 // A file larger than its reader's limit; nothing of it was read.
 class FileTooLarge : public FileError {

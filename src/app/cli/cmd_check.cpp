@@ -28,8 +28,6 @@ struct CheckArgs {
   std::string emulator;
 };
 
-constexpr ReadLimit kEmulatorLimit{32 * kMiB, "an emulator image"};
-
 void runCheck(const CheckArgs& a) {
   needFile(a.image, "image");
   std::optional<compilation::EmulatorPart> part;
