@@ -1,5 +1,6 @@
 #include "preview/press_plan.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/bytes.h"
@@ -43,6 +44,21 @@ KeyWord keysAt(const std::vector<Press>& plan, long long frame) {
   for (const Press& p : plan)
     if (frame >= p.frame && frame - p.frame < p.length) keys |= keyBit(p.key);
   return keys;
+}
+
+std::vector<Press> menuStartPresses(long long menuFrame, int downs, bool pressA) {
+  std::vector<Press> plan;
+  long long at = menuFrame;
+  for (int k = 0; k < downs; ++k, at += kPressesApart)
+    plan.push_back({Down, at, kDefaultPressLength});
+  if (pressA) plan.push_back({A, at, kDefaultPressLength});
+  return plan;
+}
+
+long long planEnd(const std::vector<Press>& plan) {
+  long long end = 0;
+  for (const Press& p : plan) end = std::max(end, p.frame + p.length);
+  return end;
 }
 
 }  // namespace quarvel::preview

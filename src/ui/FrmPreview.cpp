@@ -14,7 +14,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "preview/frame.h"
-#include "preview/mgba/runner_mgba.h"
+#include "preview/runner_module.h"
 #include "ui/QtDialogs.h"
 #include "ui/WidgetKit.h"
 
@@ -54,7 +54,7 @@ FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& i
       image_(image) {
   setUpToolWindow(this, owner, "FrmPreview",
                   QStringLiteral("Preview - ") + fromPath(image.filename()));
-  run_ = (open ? open : &openMgbaRunner)(image, saveFileFor(image));
+  run_ = (open ? open : loadRunnerModule())(image, saveFileFor(image));
   keys_ = KeyMap::load(s_.paths.selvaneIni());
   buildControls();
   timer_.setSingleShot(true);
@@ -213,20 +213,40 @@ void FrmPreview::onScale() {
   showFrame();
 }
 
+void FrmPreview::playPresses(std::vector<preview::Press> plan) {
+  plan_ = std::move(plan);
+  planEnd_ = planEnd(plan_);
+  if (!paused_) {
+    timer_.stop();
+    timer_.start(0);
+  }
+}
+
+KeyWord FrmPreview::keysNow() const {
+  return static_cast<KeyWord>(held_ | keysAt(plan_, run_->framesRun()));
+}
+
+bool FrmPreview::playingPlan() const { return run_->framesRun() < planEnd_; }
+
 void FrmPreview::tick() {
   if (paused_) return;
-  if (fast_) {
+  if (fast_ || playingPlan()) {
     // As many frames as a screen refresh's time holds, then the newest one shown.
     QElapsedTimer slice;
     slice.start();
-    do run_->runFrame(held_);
-    while (slice.nsecsElapsed() < 15'000'000);
+    do run_->runFrame(keysNow());
+    while (slice.nsecsElapsed() < 15'000'000 && (fast_ || playingPlan()));
     showFrame();
-    timer_.start(0);
+    if (fast_ || playingPlan()) {
+      timer_.start(0);
+    } else {
+      pacer_.start(clock_.nsecsElapsed());
+      schedule();
+    }
     return;
   }
   const int due = pacer_.framesDue(clock_.nsecsElapsed());
-  for (int i = 0; i < due; ++i) run_->runFrame(held_);
+  for (int i = 0; i < due; ++i) run_->runFrame(keysNow());
   if (due > 0) showFrame();
   schedule();
 }
@@ -260,6 +280,10 @@ void FrmPreview::onPause() {
 void FrmPreview::onReset() {
   run_->reset();
   showFrame();
+  if (playingPlan() && !paused_) {
+    timer_.stop();
+    timer_.start(0);
+  }
 }
 
 void FrmPreview::onScreenshot() {

@@ -20,6 +20,7 @@
 #include "core/session.h"
 #include "preview/key_map.h"
 #include "preview/pacer.h"
+#include "preview/press_plan.h"
 #include "preview/runner.h"
 
 namespace quarvel::ui {
@@ -37,6 +38,12 @@ class FrmPreview : public QWidget {
   // a failure is shown through `dialogs`. Returns the window, or null.
   static FrmPreview* showImage(Session& session, UserDialogs& dialogs,
                                const std::filesystem::path& image, QWidget* owner);
+
+  // Presses the keys of `plan` (frames counted from the run's start) on top of
+  // the keyboard's, running as fast as the core goes until the plan is done:
+  // "Preview this ROM" starts its entry from PocketNES's menu this way. A reset
+  // plays the plan again.
+  void playPresses(std::vector<preview::Press> plan);
 
   preview::KeyWord heldKeys() const { return held_; }
   bool paused() const { return paused_; }
@@ -65,6 +72,9 @@ class FrmPreview : public QWidget {
   void onScale();
   void onChangeKey();
   void releaseAll();
+  // The keys of the next frame: the keyboard's and the plan's.
+  preview::KeyWord keysNow() const;
+  bool playingPlan() const;
   // Frames as fast as the core runs them, while Tab is held on the screen.
   void setFastForward(bool on);
 
@@ -79,6 +89,8 @@ class FrmPreview : public QWidget {
   preview::KeyWord held_ = 0;
   bool paused_ = false;
   bool fast_ = false;
+  std::vector<preview::Press> plan_;
+  long long planEnd_ = 0;
   std::optional<preview::GbaKey> capturing_;  // "Change Key...": the button waiting for a key
 
   QLabel* picScreen = nullptr;

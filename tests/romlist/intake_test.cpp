@@ -80,16 +80,15 @@ TEST_F(AddRoms, AHeaderPocketNesWillNotFindIsAddedWithAWarning) {
   // Again, with its CRC from the cache: only its header is read this time.
   ASSERT_EQ(AddROMs(s, ui, repairable), 2);
   const std::string repaired = "The ROM '" + repairable.string() +
-                            "' was added; its header's fourth byte is not 1A, but the rest of "
-                            "the header is sound: the build writes 1A in its place in the "
-                            "image, the file stays as it is.";
-  EXPECT_EQ(ui.messages(),
-            (std::vector<std::string>{
-                repaired,
-                "The ROM '" + bad.string() +
-                    "' was added, but PocketNES does not recognise its header (its "
-                    "fourth byte is not 1A): the build will leave it out.",
-                repaired}));
+                               "' was added; its header's fourth byte is not 1A, but the rest of "
+                               "the header is sound: the build writes 1A in its place in the "
+                               "image, the file stays as it is.";
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{
+                               repaired,
+                               "The ROM '" + bad.string() +
+                                   "' was added, but PocketNES does not recognise its header (its "
+                                   "fourth byte is not 1A): the build will leave it out.",
+                               repaired}));
 }
 
 TEST_F(AddRoms, NamesAndFlagsFollowTheOptions) {

@@ -1,18 +1,16 @@
 // quarvel-cli preview: runs a GBA image headless in the emulator core for a
 // number of frames, with scripted key presses, and writes the last frame as a
 // PNG, so an image can be checked without a cart.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <iostream>
 
-#include "app/preview/preview_module.h"
 #include "cli_context.h"
 #include "compilation/check.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "preview/frame.h"
 #include "preview/press_plan.h"
+#include "preview/runner_module.h"
 
 namespace quarvel::cli {
 namespace fs = std::filesystem;
@@ -29,17 +27,6 @@ struct PreviewArgs {
   int start = 0;  // the menu entry to start, 0 for none
 };
 
-// The emulator lives in a module beside the program (see preview_module.h).
-preview::OpenRunnerFunction runnerOpener() {
-  const fs::path module = Paths::programLibrary(Paths::executableDir(), kPreviewModuleName);
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle)
-    throw Failure("cannot load the emulator module " + module.string() + ": " + ::dlerror());
-  auto* entry = reinterpret_cast<QuarvelPreviewOpener>(::dlsym(handle, kPreviewModuleEntry));
-  if (!entry) throw Failure("the emulator module " + module.string() + " is damaged");
-  return entry();
-}
-
 // A screenshot replaces an earlier screenshot; any other file only with --force,
 // so "-o out.gba" typed by mistake cannot destroy an image.
 void checkOutput(const fs::path& out, bool force) {
@@ -49,9 +36,9 @@ void checkOutput(const fs::path& out, bool force) {
   throw Failure(out.string() + " exists and is not a PNG picture; add --force to replace it");
 }
 
-// The presses that move PocketNES's menu to the entry and start it, as text for
-// the press parser; the frames run are raised to show the game a while.
-std::vector<std::string> startPresses(const fs::path& image, int entry, long long& frames) {
+// The presses that move PocketNES's menu to the entry and start it; the frames
+// run are raised to show the game a while.
+std::vector<preview::Press> startPresses(const fs::path& image, int entry, long long& frames) {
   const compilation::ImageCheck c = compilation::checkImageFile(image);
   const auto plan = compilation::startPlan(c, static_cast<size_t>(entry));
   if (!plan)
@@ -59,22 +46,14 @@ std::vector<std::string> startPresses(const fs::path& image, int entry, long lon
                       " lists " + std::to_string(c.listedCount()) +
                       (c.listedCount() == 1 ? " entry" : " entries"),
                   2);
-  constexpr long long kApart = 16;  // frames from one press to the next
-  std::vector<std::string> presses;
-  long long at = plan->menuFrame;
-  for (int k = 0; k < plan->downs; ++k, at += kApart)
-    presses.push_back("down@" + std::to_string(at));
-  if (plan->pressA) presses.push_back("a@" + std::to_string(at));
-  frames = std::max(frames, at + 120);
+  auto presses = preview::menuStartPresses(plan->menuFrame, plan->downs, plan->pressA);
+  frames = std::max(frames, preview::planEnd(presses) + 114);
   return presses;
 }
 
 void runPreview(PreviewArgs a) {
-  if (a.start > 0) {
-    const auto presses = startPresses(fs::absolute(a.image), a.start, a.frames);
-    a.presses.insert(a.presses.end(), presses.begin(), presses.end());
-  }
   std::vector<preview::Press> plan;
+  if (a.start > 0) plan = startPresses(fs::absolute(a.image), a.start, a.frames);
   for (const auto& text : a.presses) {
     try {
       plan.push_back(preview::parsePress(text));
@@ -96,7 +75,7 @@ void runPreview(PreviewArgs a) {
 
   std::unique_ptr<preview::Runner> run;
   try {
-    run = runnerOpener()(image, save);
+    run = preview::loadRunnerModule()(image, save);
     for (long long f = 0; f < a.frames; ++f) run->runFrame(preview::keysAt(plan, f));
   } catch (const preview::PreviewError& e) {
     throw Failure(e.what());

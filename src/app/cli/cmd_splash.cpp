@@ -1,13 +1,12 @@
 // quarvel-cli splash: pictures into RAW splash files and RAW files into
 // bitmaps, by the same conversion as the desktop program's.
-#include <dlfcn.h>
-
 #include <iostream>
 
 #include "app/picture/picture_module.h"
 #include "cli_context.h"
 #include "core/files.h"
 #include "core/paths.h"
+#include "core/program_module.h"
 #include "splash/bmp.h"
 #include "splash/convert.h"
 #include "splash/viewer.h"
@@ -33,13 +32,12 @@ void refuseToReplace(const fs::path& out, bool force) {
 std::optional<splash::Picture> loadPicture(const fs::path& file,
                                            const splash::DecodeRequest& request) {
   static QuarvelLoadPicture load = [] {
-    const fs::path module = Paths::programLibrary(Paths::executableDir(), kPictureModuleName);
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-      throw Failure("cannot load the picture decoder " + module.string() + ": " + ::dlerror());
-    auto* entry = reinterpret_cast<QuarvelLoadPicture>(::dlsym(handle, kPictureModuleEntry));
-    if (!entry) throw Failure("the picture decoder " + module.string() + " is damaged");
-    return entry;
+    try {
+      return reinterpret_cast<QuarvelLoadPicture>(
+          programModuleEntry("the picture decoder", kPictureModuleName, kPictureModuleEntry));
+    } catch (const ModuleError& e) {
+      throw Failure(e.what());
+    }
   }();
   splash::Picture p;
   std::string refusal;
