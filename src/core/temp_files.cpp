@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "core/files.h"
 
 namespace quarvel {
 namespace {
@@ -88,6 +91,21 @@ int registerTemporaryFile(const char* path) {
 
 void forgetTemporaryFile(int slot) {
   if (slot >= 0 && slot < kSlots) g_slots[slot].state.store(kFree, std::memory_order_release);
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  std::string name = (dir / (prefix + "XXXXXX")).string();
+  // Made with mode 0700: nobody else can put or swap files in it.
+  if (!::mkdtemp(name.data())) throw FileError(name, std::strerror(errno));
+  path_ = name;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace quarvel

@@ -4,6 +4,9 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <string>
+
 namespace quarvel {
 
 // Installs the handler for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM
@@ -32,5 +35,19 @@ class TemporaryFileSignalBlock {
 // removed on a signal, but everything else works as before).
 int registerTemporaryFile(const char* path);
 void forgetTemporaryFile(int slot);
+
+// A folder of its own under the temporary folder, removed with what it holds
+// when this goes. Throws FileError when it cannot be made.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& prefix);
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace quarvel

@@ -150,6 +150,7 @@ void FrmMain::buildMenus() {
   m_extrenamer = action(pogo, "m_extrenamer", QStringLiteral("Extension Renamer"));
   QMenu* qrun = submenu(m_tools, "m_qrun", QStringLiteral("Quick Run"), ToolTips::Shown);
   m_preview = action(m_tools, "m_preview", QStringLiteral("&Preview Image..."));
+  m_previewrom = action(m_tools, "m_previewrom", QStringLiteral("Preview this &ROM"));
   m_runemu = action(qrun, "m_runemu", QStringLiteral("Run Emulator"));
   m_runflash = action(qrun, "m_runflash", QStringLiteral("Run Flashing Program"));
 
@@ -159,6 +160,7 @@ void FrmMain::buildMenus() {
   m_runrenamingscript =
       action(m_list1, "m_runrenamingscript", QStringLiteral("Run renaming script"));
   m_delete = action(m_list1, "m_delete", QStringLiteral("Delete"));
+  m_list1->addAction(m_previewrom);
   QMenu* move = submenu(m_list1, "m_move", QStringLiteral("Move"), ToolTips::Shown);
   m_move_up = action(move, "m_move_up", QStringLiteral("Up"));
   m_move_down = action(move, "m_move_down", QStringLiteral("Down"));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "codes/codes_tree.h"
+#include "compilation/build.h"
 #include "core/dialogs.h"
 #include "core/session.h"
 #include "program/startup.h"
@@ -145,6 +146,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onChooseEmulator();
   void onBuildButton();
   void onBuild();
+  // What Build writes, as the window's settings ask.
+  compilation::BuildRequest buildRequest() const;
   void showBuildProgress(int done, int total);
   void onNewProject();
   void onLoadProject();
@@ -173,6 +176,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void showExtRenamer();
   // "&Preview Image...": an image chosen in a file dialog, in the preview window.
   void onPreviewImage();
+  // Builds the list into a temporary image and starts the current row's ROM in
+  // the preview, from PocketNES's menu.
+  void onPreviewRom();
 
   // The Edit menu: Undo and Redo over the ROM list.
   void buildEditMenu();
@@ -231,6 +237,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   QAction* m_runemu = nullptr;
   QAction* m_runflash = nullptr;
   QAction* m_preview = nullptr;
+  QAction* m_previewrom = nullptr;  // "Preview this ROM", in Tools and the list's pop-up menu
   QAction* m_runrenamingscript = nullptr;
   QAction* m_runscript = nullptr;
   QPointer<QWidget> scriptEditor_;  // the renaming script editor while it is open

@@ -126,18 +126,22 @@ void FrmMain::showBuildProgress(int done, int total) {
   pStatus->show();  // over the path box while the build runs
 }
 
-void FrmMain::onBuild() {
-  if (busy()) return;
-  const BusyGuard busy(*this);
-  ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
+compilation::BuildRequest FrmMain::buildRequest() const {
   compilation::BuildRequest request;
   request.emulator = emulatorPath();
   if (cSplash->isChecked()) request.splash = toPath(tSplash->text());
   request.pad = s_.options.cPad != 0;
   request.align = s_.options.cAlign != 0;
   request.blankSav = s_.options.cBlankSav != 0;
+  return request;
+}
+
+void FrmMain::onBuild() {
+  if (busy()) return;
+  const BusyGuard busy(*this);
+  ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
   pStatus->setValue(0);
-  const auto built = compilation::buildCommand(s_, relay, request);
+  const auto built = compilation::buildCommand(s_, relay, buildRequest());
   pStatus->hide();
   if (!built || !built->written) return;
   showDone(compilation::builtLine(*built));

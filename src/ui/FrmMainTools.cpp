@@ -4,6 +4,7 @@
 
 #include "compilation/launch.h"
 #include "compilation/pogones.h"
+#include "compilation/preview_build.h"
 #include "compilation/summary_line.h"
 #include "ui/FrmAbout.h"
 #include "ui/FrmMain.h"
@@ -46,6 +47,33 @@ void FrmMain::connectTools() {
   connect(m_buildpogones, &QAction::triggered, this,
           [this] { guarded([this] { onBuildPogo(); }); });
   connect(m_preview, &QAction::triggered, this, [this] { guarded([this] { onPreviewImage(); }); });
+  m_previewrom->setToolTip(
+      QStringLiteral("Build the list into a temporary image and start this ROM in the preview"));
+  connect(m_previewrom, &QAction::triggered, this, [this] { guarded([this] { onPreviewRom(); }); });
+}
+
+void FrmMain::onPreviewRom() {
+  if (busy()) return;
+  const int row = currentRow();
+  if (row < 0) {
+    ui_.message("Choose the ROM to preview in the list first.");
+    return;
+  }
+  std::unique_ptr<compilation::PreviewBuild> built;
+  {
+    const BusyGuard busy(*this);
+    ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
+    pStatus->setValue(0);
+    built = compilation::buildPreviewImage(s_, relay, buildRequest(), row);
+    pStatus->hide();
+  }
+  if (!built) return;
+  // The run works on its own copy of the image: the temporary folder goes at once.
+  FrmPreview* w = FrmPreview::showImage(s_, ui_, built->image, this, false);
+  if (!w) return;
+  w->playPresses(
+      preview::menuStartPresses(built->start.menuFrame, built->start.downs, built->start.pressA));
+  showDone("Previewing " + built->title);
 }
 
 void FrmMain::onPreviewImage() {

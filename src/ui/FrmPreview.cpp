@@ -69,7 +69,7 @@ FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& i
 FrmPreview::~FrmPreview() = default;
 
 FrmPreview* FrmPreview::showImage(Session& session, UserDialogs& dialogs, const fs::path& image,
-                                  QWidget* owner) {
+                                  QWidget* owner, bool remembered) {
   // One preview at a time: the earlier one closes first, keeping its save if asked.
   if (auto* earlier =
           owner->findChild<FrmPreview*>(QStringLiteral("FrmPreview"), Qt::FindDirectChildrenOnly)) {
@@ -82,7 +82,7 @@ FrmPreview* FrmPreview::showImage(Session& session, UserDialogs& dialogs, const 
     dialogs.message(std::string("The image cannot be previewed: ") + e.what());
     return nullptr;
   }
-  WriteINI(session.paths.selvaneIni(), kPreviewSection, "image", image.native());
+  if (remembered) WriteINI(session.paths.selvaneIni(), kPreviewSection, "image", image.native());
   w->show();
   w->raise();
   w->activateWindow();

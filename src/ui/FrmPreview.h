@@ -35,9 +35,11 @@ class FrmPreview : public QWidget {
   ~FrmPreview() override;
 
   // Opens the one preview window on `image`, closing an earlier one first;
-  // a failure is shown through `dialogs`. Returns the window, or null.
+  // a failure is shown through `dialogs`. Returns the window, or null. The
+  // Tools menu's preview starts at a `remembered` image next time.
   static FrmPreview* showImage(Session& session, UserDialogs& dialogs,
-                               const std::filesystem::path& image, QWidget* owner);
+                               const std::filesystem::path& image, QWidget* owner,
+                               bool remembered = true);
 
   // Presses the keys of `plan` (frames counted from the run's start) on top of
   // the keyboard's, running as fast as the core goes until the plan is done:
