@@ -32,8 +32,8 @@ std::unique_ptr<PreviewBuild> buildPreviewImage(Session& s, UserDialogs& ui, Bui
   const auto place = menuPlace(built, slot);
   const auto plan = place ? startPlan(built.check, *place) : std::nullopt;
   if (!plan) {
-    ui.message(p->title + " cannot be previewed: the menu of " +
-               built.check.reader.releaseName() + " does not list it.");
+    ui.message(p->title + " cannot be previewed: the menu of " + built.check.reader.releaseName() +
+               " does not list it.");
     return nullptr;
   }
   p->start = *plan;

@@ -3,6 +3,8 @@
 // ROM from the emulator's menu. Each ROM fills the screen with a colour of its
 // own, so the screen tells which one runs.
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 
@@ -43,10 +45,19 @@ class PreviewRomTest : public WindowTest {
     window->RefreshList();
   }
 
-  // Previews the list's row and returns the screen once the ROM has run a while.
+  // Previews the list's row from the keyboard (the Menu key, then R for
+  // "Preview this ROM") and returns the screen once the ROM has run a while.
   preview::Frame previewRow(int row) {
-    get<QListWidget>("List1")->setCurrentRow(row);
-    get<QAction>("m_previewrom")->trigger();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto* list = get<QListWidget>("List1");
+    list->setFocus();
+    list->setCurrentRow(row);
+    QContextMenuEvent byMenuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+    QApplication::sendEvent(list, &byMenuKey);
+    auto* menu = get<QMenu>("m_list1");
+    EXPECT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_R);
     auto* w = window->findChild<ui::FrmPreview*>(QStringLiteral("FrmPreview"));
     if (!w) {
       ADD_FAILURE() << "no preview opened: "
