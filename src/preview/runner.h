@@ -1,8 +1,11 @@
 // A GBA emulator run for previewing an image: whole frames, the keys held in
-// each, the screen as RGB pixels. A run never writes the user's save file: the
-// emulator works on a temporary copy, which only keepSave() puts back.
+// each, the screen as RGB pixels, the sound as 16-bit stereo. A run never
+// writes the user's save file: the emulator works on a temporary copy, which
+// only keepSave() puts back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -34,7 +37,24 @@ class Runner {
   // Writes the run's save data over savePath() (through a temporary file, so a
   // failure leaves the old file as it was); throws FileError.
   virtual void keepSave() = 0;
+
+  // The rate, in frames per second, of the sound takeAudio() gives: the core
+  // mixes at its own clock and resamples to this (kDefaultAudioRate at first).
+  virtual int audioRate() const = 0;
+  // Sound from now on at `hz`, 8000 to 192000 (else PreviewError); what was
+  // not yet taken is dropped.
+  virtual void setAudioRate(int hz) = 0;
+  // Moves up to `maxFrames` frames of the sound the frames run so far made
+  // into `stereo` (left, right, left...); returns the frames moved. At most
+  // about kAudioBacklog frames wait to be taken; the core drops the rest, so
+  // a run whose sound is never taken (quarvel-cli's) holds no more.
+  virtual size_t takeAudio(int16_t* stereo, size_t maxFrames) = 0;
 };
+
+inline constexpr int kDefaultAudioRate = 48000;
+// About 85 ms at 48 kHz: more than the sound of the four frames a window
+// runs at most in one go.
+inline constexpr size_t kAudioBacklog = 4096;
 
 // "<image>.sav", the name flash carts and emulators give an image's save file.
 std::filesystem::path saveFileFor(const std::filesystem::path& image);

@@ -57,6 +57,7 @@ FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& i
   run_ = (open ? open : loadRunnerModule())(image, saveFileFor(image));
   keys_ = KeyMap::load(s_.paths.selvaneIni());
   buildControls();
+  sound_->open(*run_);
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -130,14 +131,16 @@ void FrmPreview::buildControls() {
   chkKeepSave = withText<QCheckBox>(this, "chkKeepSave", QStringLiteral("Keep save"));
   chkKeepSave->setToolTip(QStringLiteral("On closing, write this run's save to ") +
                           fromPath(run_->savePath()));
+  sound_ = std::make_unique<PreviewSound>(this, s_.paths.selvaneIni());
   cmdClose = withText<QPushButton>(this, "cmdClose", QStringLiteral("Close"));
   lblStatus = named<QLabel>(this, "lblStatus");
   lblStatus->setText(QStringLiteral("Save: a copy of ") + fromPath(run_->savePath().filename()) +
                      QStringLiteral(", kept only with \"Keep save\""));
   // Tab walks from the screen through the controls in the order they stand.
   QWidget* previous = picScreen;
-  for (QWidget* w : std::initializer_list<QWidget*>{cboScale, cmdPause, cmdReset, cmdShot,
-                                                    chkKeepSave, cmdClose, tblKeys, cmdChangeKey}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           cboScale, cmdPause, cmdReset, cmdShot, chkKeepSave, sound_->muteBox(),
+           sound_->volumeSlider(), cmdClose, tblKeys, cmdChangeKey}) {
     setTabOrder(previous, w);
     previous = w;
   }
@@ -162,6 +165,7 @@ void FrmPreview::buildControls() {
   });
   key("actReset", QKeySequence(Qt::CTRL | Qt::Key_R), cmdReset, [this] { onReset(); });
   key("actShot", QKeySequence(Qt::Key_F12), cmdShot, [this] { onScreenshot(); });
+  key("actMute", QKeySequence(Qt::Key_M), sound_->muteBox(), [this] { sound_->toggleMute(); });
   // Esc closes, as in every tool window.
   cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
 
@@ -177,6 +181,9 @@ void FrmPreview::buildControls() {
   buttons->addWidget(cmdReset);
   buttons->addWidget(cmdShot);
   buttons->addWidget(chkKeepSave);
+  buttons->addWidget(sound_->muteBox());
+  buttons->addWidget(sound_->volumeCaption());
+  buttons->addWidget(sound_->volumeSlider());
   buttons->addStretch();
   buttons->addWidget(cmdClose);
   auto* all = new QVBoxLayout(this);
@@ -237,6 +244,7 @@ void FrmPreview::tick() {
     do run_->runFrame(keysNow());
     while (slice.nsecsElapsed() < 15'000'000 && (fast_ || playingPlan()));
     showFrame();
+    sound_->feed(*run_, false);  // fast frames are not heard
     if (fast_ || playingPlan()) {
       timer_.start(0);
     } else {
@@ -247,7 +255,10 @@ void FrmPreview::tick() {
   }
   const int due = pacer_.framesDue(clock_.nsecsElapsed());
   for (int i = 0; i < due; ++i) run_->runFrame(keysNow());
-  if (due > 0) showFrame();
+  if (due > 0) {
+    showFrame();
+    sound_->feed(*run_, true);
+  }
   schedule();
 }
 

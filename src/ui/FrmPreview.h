@@ -22,6 +22,7 @@
 #include "preview/pacer.h"
 #include "preview/press_plan.h"
 #include "preview/runner.h"
+#include "ui/PreviewSound.h"
 
 namespace quarvel::ui {
 
@@ -51,6 +52,11 @@ class FrmPreview : public QWidget {
   bool paused() const { return paused_; }
   bool fastForward() const { return fast_; }
   const preview::Runner& runner() const { return *run_; }
+  const PreviewSound& sound() const { return *sound_; }
+  // Plays the sound on `output` (null: silent) in place of the sound module's.
+  void setSoundOutput(std::unique_ptr<SoundOutput> output) {
+    sound_->setOutput(std::move(output), *run_);
+  }
   // The screen's scale, 1 to 4.
   int scale() const;
 
@@ -94,6 +100,7 @@ class FrmPreview : public QWidget {
   std::vector<preview::Press> plan_;
   long long planEnd_ = 0;
   std::optional<preview::GbaKey> capturing_;  // "Change Key...": the button waiting for a key
+  std::unique_ptr<PreviewSound> sound_;       // "Mute", the volume, and the output if any
 
   QLabel* picScreen = nullptr;
   QComboBox* cboScale = nullptr;

@@ -1,9 +1,12 @@
-// The mGBA runner on the hand-made test program: frames, keys, reset, and the
-// save file that stays untouched unless the run's save is kept.
+// The mGBA runner on the hand-made test programs: frames, keys, reset, sound,
+// and the save file that stays untouched unless the run's save is kept.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/files.h"
 #include "preview/mgba/runner_mgba.h"
+#include "preview/pacer.h"
 #include "preview/save_copy.h"
 #include "support/fixtures.h"
 #include "support/gba_program.h"
@@ -92,6 +95,63 @@ TEST_F(MgbaRunnerTest, ARunStartsFromTheSaveAndMakesNoneUnlessKept) {
   hold(*run, 0, 5);
   run->keepSave();
   EXPECT_EQ(ReadWholeFile(save), first);
+}
+
+// Left and right of the sound of `frames` frames, each taken as soon as it is run.
+struct Sound {
+  size_t frames = 0;
+  bool leftHeard = false, rightHeard = false;
+};
+Sound takeEachFrame(Runner& r, int frames) {
+  Sound got;
+  std::vector<int16_t> stereo(2 * kAudioBacklog);
+  for (int i = 0; i < frames; ++i) {
+    r.runFrame(0);
+    const size_t n = r.takeAudio(stereo.data(), kAudioBacklog);
+    got.frames += n;
+    for (size_t k = 0; k < 2 * n; ++k) (k % 2 ? got.rightHeard : got.leftHeard) |= stereo[k] != 0;
+  }
+  return got;
+}
+
+TEST_F(MgbaRunnerTest, EachFrameMakesItsShareOfSoundAtTheRateAsked) {
+  struct Case {
+    bool tone;
+    int rate;
+  };
+  for (const Case c : {Case{true, kDefaultAudioRate}, Case{true, 32768}, Case{false, 44100}}) {
+    test::writeFile(image, c.tone ? test::gbaToneProgram() : test::gbaProgram(false));
+    auto run = openMgbaRunner(image, save);
+    EXPECT_EQ(run->audioRate(), kDefaultAudioRate);
+    run->setAudioRate(c.rate);
+    EXPECT_EQ(run->audioRate(), c.rate);
+    constexpr int kFrames = 120;
+    const Sound got = takeEachFrame(*run, kFrames);
+    // Within two frames' share: the first frame after power-on is short.
+    const double perFrame = c.rate / kGbaFramesPerSecond;
+    EXPECT_NEAR(static_cast<double>(got.frames), kFrames * perFrame, 2 * perFrame) << c.rate;
+    EXPECT_EQ(got.leftHeard, c.tone) << c.rate;
+    EXPECT_EQ(got.rightHeard, c.tone) << c.rate;
+  }
+}
+
+TEST_F(MgbaRunnerTest, SoundNotTakenStaysWithinTheBacklog) {
+  test::writeFile(image, test::gbaToneProgram());
+  auto run = openMgbaRunner(image, save);
+  std::vector<int16_t> stereo(2 * 4 * kAudioBacklog);
+  const auto takeAll = [&] { return run->takeAudio(stereo.data(), 4 * kAudioBacklog); };
+  hold(*run, 0, 600);  // ten seconds of sound
+  const size_t waiting = takeAll();
+  EXPECT_GE(waiting, kAudioBacklog);
+  EXPECT_LE(waiting, kAudioBacklog + 64);
+  // Taken, the backlog is gone: the next frame brings its own share only.
+  run->runFrame(0);
+  EXPECT_NEAR(static_cast<double>(takeAll()), kDefaultAudioRate / kGbaFramesPerSecond, 16);
+  // A new rate drops what waits at the old one.
+  hold(*run, 0, 3);
+  run->setAudioRate(44100);
+  EXPECT_EQ(takeAll(), 0u);
+  EXPECT_THROW(run->setAudioRate(0), PreviewError);
 }
 
 TEST_F(MgbaRunnerTest, RefusesWhatIsNoGbaImage) {

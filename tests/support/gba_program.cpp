@@ -39,6 +39,24 @@ const std::vector<uint32_t> kDrawing = {
     0xEAFFFFEA,  // 124  b     loop
 };
 const std::vector<uint32_t> kIdle = {0xEAFFFFFE};  // c0: b c0
+// A steady 440 Hz square wave on the second tone channel, both speakers.
+const std::vector<uint32_t> kTone = {
+    0xE3A00301,  // c0   mov   r0, #0x04000000
+    0xE3A01080,  // c4   mov   r1, #0x80
+    0xE1C018B4,  // c8   strh  r1, [r0, #0x84]     SOUNDCNT_X: sound on
+    0xE3A01CFF,  // cc   mov   r1, #0xFF00
+    0xE3811077,  // d0   orr   r1, r1, #0x77
+    0xE1C018B0,  // d4   strh  r1, [r0, #0x80]     SOUNDCNT_L: every channel left and right, loudest
+    0xE3A01002,  // d8   mov   r1, #2
+    0xE1C018B2,  // dc   strh  r1, [r0, #0x82]     SOUNDCNT_H: tone channels at full volume
+    0xE3A01CF0,  // e0   mov   r1, #0xF000
+    0xE3811080,  // e4   orr   r1, r1, #0x80
+    0xE1C016B8,  // e8   strh  r1, [r0, #0x68]     SOUND2CNT_L: volume 15, half duty
+    0xE3A01C86,  // ec   mov   r1, #0x8600
+    0xE38110D6,  // f0   orr   r1, r1, #0xD6
+    0xE1C016BC,  // f4   strh  r1, [r0, #0x6C]     SOUND2CNT_H: start, 131072 / (2048 - 1750) Hz
+    0xEAFFFFFE,  // f8   b     f8
+};
 
 uint8_t widen(uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); }
 
@@ -47,9 +65,7 @@ uint32_t rgb(uint16_t bgr555) {
          widen((bgr555 >> 10) & 31);
 }
 
-}  // namespace
-
-std::string gbaProgram(bool draws) {
+std::string cartridge(const std::vector<uint32_t>& code) {
   std::string rom(0x400, '\0');
   auto put32 = [&](size_t at, uint32_t w) {
     for (int i = 0; i < 4; ++i) rom[at + i] = static_cast<char>((w >> (8 * i)) & 0xFF);
@@ -61,10 +77,15 @@ std::string gbaProgram(bool draws) {
   unsigned sum = 0;
   for (size_t i = 0xA0; i < 0xBD; ++i) sum += static_cast<uint8_t>(rom[i]);
   rom[0xBD] = static_cast<char>((0u - (sum + 0x19)) & 0xFF);
-  const auto& code = draws ? kDrawing : kIdle;
   for (size_t i = 0; i < code.size(); ++i) put32(0xC0 + 4 * i, code[i]);
   return rom;
 }
+
+}  // namespace
+
+std::string gbaProgram(bool draws) { return cartridge(draws ? kDrawing : kIdle); }
+
+std::string gbaToneProgram() { return cartridge(kTone); }
 
 std::filesystem::path writeGbaProgram(const std::filesystem::path& p, bool draws) {
   writeFile(p, gbaProgram(draws));

@@ -16,6 +16,8 @@ namespace quarvel::test {
 // screen stays one colour.
 std::string gbaProgram(bool draws = true);
 std::filesystem::path writeGbaProgram(const std::filesystem::path& p, bool draws = true);
+// A program that only plays a steady tone; its screen stays blank.
+std::string gbaToneProgram();
 
 // 256 KiB of noise from `seed` behind a valid start: what a damaged or foreign
 // image gives the emulator.

@@ -6,6 +6,7 @@
 // The library's build flags first: they decide the layout of its structures.
 #include <mgba/flags.h>
 // clang-format off
+#include <mgba/core/blip_buf.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/gba/core.h>
@@ -15,6 +16,7 @@
 #include <mgba-util/vfs.h>
 // clang-format on
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,10 @@ class MgbaRunner : public Runner {
     sram.idleLoop = IDLE_LOOP_NONE;
     GBAOverrideApply(static_cast<GBA*>(core_->board), &sram);
     core_->reset(core_.get());
+    // The core stops adding sound once this much waits unread (the rate and
+    // this size outlast a reset).
+    core_->setAudioBufferSize(core_.get(), kAudioBacklog);
+    setAudioRate(kDefaultAudioRate);
     frame_.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
     copyFrame();
   }
@@ -161,6 +167,30 @@ class MgbaRunner : public Runner {
     save_.keep(bytes);
   }
 
+  int audioRate() const override { return audioRate_; }
+
+  void setAudioRate(int hz) override {
+    if (hz < 8000 || hz > 192000) throw PreviewError("no sound at " + std::to_string(hz) + " Hz");
+    audioRate_ = hz;
+    for (int ch = 0; ch < 2; ++ch) {
+      blip_t* channel = core_->getAudioChannel(core_.get(), ch);
+      blip_set_rates(channel, core_->frequency(core_.get()), hz);
+      blip_clear(channel);
+    }
+  }
+
+  size_t takeAudio(int16_t* stereo, size_t maxFrames) override {
+    blip_t* left = core_->getAudioChannel(core_.get(), 0);
+    blip_t* right = core_->getAudioChannel(core_.get(), 1);
+    const int n = static_cast<int>(
+        std::min<size_t>(maxFrames, static_cast<size_t>(blip_samples_avail(left))));
+    if (n <= 0) return 0;
+    // Each channel into every other sample; the two hold the same count.
+    const int got = blip_read_samples(left, stereo, n, 1);
+    blip_read_samples(right, stereo + 1, got, 1);
+    return static_cast<size_t>(got);
+  }
+
  private:
   void copyFrame() {
     // color_t holds red in its low byte, then green and blue.
@@ -178,6 +208,7 @@ class MgbaRunner : public Runner {
   std::vector<color_t> pixels_;
   Frame frame_;
   long long frames_ = 0;
+  int audioRate_ = kDefaultAudioRate;
 };
 
 }  // namespace
