@@ -279,13 +279,20 @@ std::vector<std::string> destStats(const SaveBlocks& t) {
               std::to_string(kMaxBlocks)};
 }
 
-std::vector<std::string> DispStats(const SaveBlock& b) {
+std::string playTimeText(int32_t framesField) {
   // Play time is a count up from zero; read unsigned so a huge count never shows negative.
-  const uint32_t frames = static_cast<uint32_t>(b.Frames);
+  const uint32_t frames = static_cast<uint32_t>(framesField);
   const auto two = [](uint32_t v) { return ZeroPad(std::to_string(v), 2); };
-  const std::string time =
-      two(frames / 216000) + ":" + two((frames / 3600) % 60) + ":" + two((frames / 60) % 60);
-  return {"Title: " + std::string(trimSpaces(b.shownTitle())), " Time: " + time,
+  return two(frames / 216000) + ":" + two((frames / 3600) % 60) + ":" + two((frames / 60) % 60);
+}
+
+std::vector<std::string> DispStats(const SaveBlock& b) {
+  // The configuration block keeps no play time: its word there names the game
+  // whose battery save fills the last 8 KB, by that game's checksum, so it is
+  // shown as the owner's block shows its checksum and the two can be matched.
+  const std::string second = keepsPlayTime(b) ? " Time: " + playTimeText(b.Frames)
+                                              : " Owner CS: " + std::to_string(b.Frames);
+  return {"Title: " + std::string(trimSpaces(b.shownTitle())), second,
           " Size: " + std::to_string(b.BlockSize) + " (" +
               std::to_string(b.BlockData.size() + kBlockHeaderSize) + ")",
           " Type: " + std::to_string(b.BlockType) + " (" + typeName(b.BlockType) + ")",

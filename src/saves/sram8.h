@@ -35,8 +35,8 @@ struct SaveBlock {
   // Unsigned: a block of 32 KB or more is still a block of that many bytes.
   uint16_t BlockSize = 0;
   int16_t BlockType = 0;
-  int32_t Aux = 0;  // carried unchanged, never shown
-  int32_t Frames = 0;
+  int32_t Aux = 0;     // carried unchanged, never shown
+  int32_t Frames = 0;  // play time; the configuration block's owner checksum (keepsPlayTime)
   int32_t Checksum = 0;
   FixedText<32> BlockTitle{""};
   Bytes BlockData;
@@ -130,7 +130,16 @@ class SaveBlocks {
 std::vector<std::string> listing(const SaveBlocks& t, int section);
 // The three lines of the destination statistics: free space, used space, free slots.
 std::vector<std::string> destStats(const SaveBlocks& t);
-// The five detail lines of one record (single-byte text).
+// Whether the word at offset 8 of a block is its play time in frames. The
+// configuration block keeps the checksum of the game that owns the live SRAM
+// there (0 for none), the number that game's SRAM block holds as its checksum.
+inline bool keepsPlayTime(const SaveBlock& b) { return b.BlockType != Config; }
+// A play time in frames (60 a second) as "hh:mm:ss"; the hours take as many
+// digits as they need.
+std::string playTimeText(int32_t frames);
+// The five detail lines of one record (single-byte text). The second is the
+// play time, or for the configuration block the owner's checksum ("Owner CS:"),
+// written as the owner's "CS:" line writes it.
 std::vector<std::string> DispStats(const SaveBlock& b);
 // The same for record `index` of a section; the configuration block gains the
 // line naming the owner of the live SRAM.

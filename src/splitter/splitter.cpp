@@ -297,9 +297,11 @@ Method methodFor(const Version& v) {
   return Method::V7aPlus;
 }
 
-std::string versionLabel(const Version& v) {
-  if (!v.found) return "No version found.";
-  return "Version " + v.text + " found.";
+std::string versionLabel(const Listing& l) {
+  if (!l.emulatorVersion.empty() && l.emulatorVersion != "0")
+    return "Version " + l.emulatorVersion + " found.";
+  if (!l.version.found) return "No version found.";
+  return "Version " + l.version.text + " found.";
 }
 
 Bytes romFileBytes(const SplitRom& rom, const BigList* database) {
@@ -353,8 +355,9 @@ namespace {
 
 // What the emulator in front of the image makes of each ROM's header: the one
 // model of its reading, so that the splitter and the check say the same.
-void noteWhatTheMenuShows(std::string_view image, std::vector<SplitRom>& roms) {
-  const compilation::ImageCheck check = compilation::checkImage(image);
+void noteWhatTheMenuShows(std::string_view image, const compilation::EmulatorPart& emulator,
+                          std::vector<SplitRom>& roms) {
+  const compilation::ImageCheck check = compilation::checkImage(image, emulator);
   for (SplitRom& r : roms) {
     if (r.offset < compilation::kEntryHeaderSize) continue;
     for (const compilation::CheckedEntry& e : check.entries)
@@ -401,7 +404,10 @@ Listing listV7aPlus(const SplitImage& shared) {
     }
   }
   noteLengthsTheLayoutContradicts(image, end, l.roms);
-  noteWhatTheMenuShows(image, l.roms);
+  // One reading of the emulator part names the version and tells what its menu shows.
+  const compilation::EmulatorPart emulator = compilation::findEmulatorPart(image);
+  l.emulatorVersion = emulator.reader.version;
+  noteWhatTheMenuShows(image, emulator, l.roms);
   return l;
 }
 
@@ -409,6 +415,7 @@ Listing listV7Minus(const SplitImage& shared) {
   const std::string_view image = shared.bytes;
   Listing l;
   l.method = Method::V7Minus;
+  l.emulatorVersion = compilation::findEmulatorPart(image).reader.version;
   const size_t first = image.find(kRomMarker, kFirstRomOffset);
   if (first == npos) {
     l.problem = kProblemFindingData;

@@ -58,9 +58,6 @@ enum class Method {
 };
 Method methodFor(const Version& v);
 
-// What lblver shows: "Version 8 found.".
-std::string versionLabel(const Version& v);
-
 // The bytes of an image being split, and what keeps them: a buffer or a mapping.
 // The ROMs listed from it are views into it, so an image is held once, not twice.
 struct SplitImage {
@@ -145,6 +142,10 @@ std::string romNote(const SplitRom& rom);
 
 struct Listing {
   Version version;
+  // The version of the emulator in front of the image, as the main window names
+  // it for that emulator's file (compilation::versionOfEmulator of the emulator
+  // part); "0" when it is no release the program knows.
+  std::string emulatorVersion = "0";
   Method method = Method::V7aPlus;
   std::vector<SplitRom> roms;
   // The message to show when the listing went wrong; empty when it did not.
@@ -164,6 +165,12 @@ Listing MakeList(const SplitImage& image);
 Listing listV7aPlus(std::string_view image);
 Listing listV7Minus(std::string_view image);
 Listing MakeList(std::string_view image);
+
+// What lblver shows: "Version 8 found.". It names the emulator's version as the
+// main window does for the same emulator, so the two windows agree; only for an
+// emulator the program does not know, the text after "PocketNES v" (which
+// chose the method); "No version found." without either.
+std::string versionLabel(const Listing& l);
 
 // Whether the ROMs of the image stand behind entry headers as the build writes
 // them: a chain from a known emulator's end (chainedFirstRom), or the first

@@ -334,11 +334,12 @@ void FrmMain::buildFrames(QWidget* c) {
                             {70, 17, 28, 16});
   pnesv->setText(QStringLiteral("0"));
   lnum->setText(QStringLiteral("0"));
-  // The megabytes lean on the right edge, so a gap stays between the two totals
-  // and long ones never read as one word.
+  // The megabytes lean on the right edge and the two totals share the row, so a
+  // gap stays between them and the largest a cart holds show whole at any font.
   Label8 = elidedLabel(info, "Label8", QStringLiteral("0mBit"), {6, 33, 66, 16});
   lblgrbyte = elidedLabel(info, "lblgrbyte", QStringLiteral("0mByte"), {72, 33, 68, 16});
   lblgrbyte->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ElidedLabel::shareRow(Label8, lblgrbyte);
   pCart = place<CartUsageBar>(info, "pCart", {6, 52, 134, 12});
   pCart->setToolTip(QStringLiteral("Used Cart Space"));
 

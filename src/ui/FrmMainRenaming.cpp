@@ -85,7 +85,7 @@ void FrmMain::editRenamingScript() {
     scriptEditor_->activateWindow();
     return;
   }
-  auto* editor = new FrmRScript(renaming::scriptFile(s_), ui_, this);
+  auto* editor = new FrmRScript(renaming::scriptFile(s_), s_.paths, ui_, this);
   editor->setAttribute(Qt::WA_DeleteOnClose);
   scriptEditor_ = editor;
   editor->show();

@@ -50,7 +50,7 @@ void FrmMain::onSplashPick() {
 
 void FrmMain::openRawViewer() {
   // One viewer at a time; asking again brings it forward.
-  if (!rawView_) rawView_ = new FrmRAWView(ui_, this);
+  if (!rawView_) rawView_ = new FrmRAWView(s_.paths, ui_, this);
   rawView_->show();
   rawView_->raise();
   rawView_->activateWindow();

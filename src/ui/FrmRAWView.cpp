@@ -9,9 +9,10 @@
 
 namespace quarvel::ui {
 
-FrmRAWView::FrmRAWView(UserDialogs& dialogs, QWidget* owner)
+FrmRAWView::FrmRAWView(const Paths& paths, UserDialogs& dialogs, QWidget* owner)
     : QWidget(owner, Qt::Window | kTitleOnly), ui_(dialogs, static_cast<QWidget*>(this)) {
   setObjectName("FrmRAWView");
+  rememberPlace(this, paths);
   setWindowTitle(QStringLiteral("240x160 .RAW viewer"));
   setAttribute(Qt::WA_DeleteOnClose);
   useOwnerIcon(this, owner);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/dialogs.h"
+#include "core/paths.h"
 #include "splash/picture.h"
 
 namespace quarvel::ui {
@@ -14,7 +15,8 @@ namespace quarvel::ui {
 class FrmRAWView : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmRAWView(UserDialogs& dialogs, QWidget* owner = nullptr);
+  // It opens where it was last left (its place is kept in the settings of `paths`).
+  FrmRAWView(const Paths& paths, UserDialogs& dialogs, QWidget* owner = nullptr);
 
   // The picture pRaw shows, once a file has been opened.
   const std::optional<splash::Picture>& shown() const { return shown_; }

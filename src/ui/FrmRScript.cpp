@@ -7,11 +7,13 @@
 
 namespace quarvel::ui {
 
-FrmRScript::FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidget* parent)
+FrmRScript::FrmRScript(std::filesystem::path scriptFile, const Paths& paths, UserDialogs& ui,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | kTitleAndClose),
       file_(std::move(scriptFile)),
       ui_(ui, static_cast<QWidget*>(this)) {
   setObjectName("FrmRScript");
+  rememberPlace(this, paths);
   setWindowTitle(QStringLiteral("Renaming Script Editor"));
   useOwnerIconAndFont(this, parent);
   showFocusOnViews(this);

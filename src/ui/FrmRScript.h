@@ -9,13 +9,16 @@
 #include <filesystem>
 
 #include "core/dialogs.h"
+#include "core/paths.h"
 
 namespace quarvel::ui {
 
 class FrmRScript : public QDialog {
   Q_OBJECT
  public:
-  FrmRScript(std::filesystem::path scriptFile, UserDialogs& ui, QWidget* parent = nullptr);
+  // It opens where it was last left (its place is kept in the settings of `paths`).
+  FrmRScript(std::filesystem::path scriptFile, const Paths& paths, UserDialogs& ui,
+             QWidget* parent = nullptr);
 
  private:
   void onCommandChanged(int row);

@@ -18,7 +18,8 @@ FrmRenamer::FrmRenamer(Session& session, UserDialogs& dialogs, QWidget* owner)
     : QWidget(owner, Qt::Window | kTitleMenuAndClose),
       s_(session),
       ui_(dialogs, static_cast<QWidget*>(this)) {
-  setUpToolWindow(this, owner, "FrmRenamer", QStringLiteral("Mass Extention Renamer"));
+  setUpToolWindow(this, owner, "FrmRenamer", QStringLiteral("Mass Extention Renamer"),
+                  session.paths);
 
   Drive1 = place<QComboBox>(this, "Drive1", {8, 8, 170, 22});
   tree_ = new FolderTree(this, "Dir1");

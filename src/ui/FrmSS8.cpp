@@ -1,7 +1,6 @@
 #include "ui/FrmSS8.h"
 
 #include <QFrame>
-#include <QShowEvent>
 
 #include "core/codepage.h"
 #include "ui/QtDialogs.h"
@@ -26,8 +25,8 @@ FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
     : QWidget(owner, Qt::Window | kTitleMenuAndClose),
       ui_(dialogs, static_cast<QWidget*>(this)),
       m_(session, ui_) {
-  setUpToolWindow(this, owner, "FrmSS8",
-                  QStringLiteral("Save State/SRAM Manager for PocketNES 8."));
+  setUpToolWindow(this, owner, "FrmSS8", QStringLiteral("Save State/SRAM Manager for PocketNES 8."),
+                  session.paths);
 
   QGroupBox* src = frame(this, "Frame1", "Source", {8, 4, 240, 292});
   // The path boxes show a path that only browsing and the settings change.
@@ -82,19 +81,13 @@ FrmSS8::FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner)
           [this] { DispStats(kDestination, selectedRow(slist2)); });
 
   setFixedSize(designSize(700, 304));
+  centreOnOwner(this, owner);
   showPath(kSource);
   showPath(kDestination);
   refreshlisting(kDestination);
 }
 
 FrmSS8::~FrmSS8() = default;
-
-void FrmSS8::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (centred_ || !parentWidget()) return;
-  centred_ = true;
-  move(parentWidget()->frameGeometry().center() - rect().center());
-}
 
 void FrmSS8::guarded(const std::function<void()>& f) {
   // A handler must never let an exception into Qt's event loop: say what went wrong instead.

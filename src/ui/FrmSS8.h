@@ -19,15 +19,12 @@ namespace quarvel::ui {
 class FrmSS8 : public QWidget {
   Q_OBJECT
  public:
-  // A tool window of `owner`: its icon, centred on it, not modal. It deletes
-  // itself when closed, and its blocks go with it.
+  // A tool window of `owner`: its icon, centred on it (or where it was left),
+  // not modal. It deletes itself when closed, and its blocks go with it.
   FrmSS8(Session& session, UserDialogs& dialogs, QWidget* owner);
   ~FrmSS8() override;
 
   const saves::SaveManager& manager() const { return m_; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   // Rewrites a side's list of titles; for the destination also the statistics.
@@ -49,7 +46,6 @@ class FrmSS8 : public QWidget {
 
   OwnedDialogs ui_;  // its questions stand over this window
   saves::SaveManager m_;
-  bool centred_ = false;
 
   QLineEdit* tSource = nullptr;      // the source save file's path
   QPushButton* Command1 = nullptr;   // "Load"

@@ -22,7 +22,8 @@ FrmSeperator::FrmSeperator(Session& session, UserDialogs& dialogs, QWidget* owne
     : QWidget(owner, Qt::Window | kTitleMenuAndClose),
       s_(session),
       ui_(dialogs, static_cast<QWidget*>(this)) {
-  setUpToolWindow(this, owner, "FrmSeperator", QStringLiteral("NES ROM Separator (For PogoNES)"));
+  setUpToolWindow(this, owner, "FrmSeperator", QStringLiteral("NES ROM Separator (For PogoNES)"),
+                  session.paths);
 
   QGroupBox* source = frame(this, "Frame1", "Source Directory", {8, 4, 372, 200});
   Drive1 = place<QComboBox>(source, "Drive1", {8, 20, 170, 22});

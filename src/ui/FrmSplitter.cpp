@@ -22,6 +22,7 @@ FrmSplitter::FrmSplitter(const Paths& paths, UserDialogs& dialogs, QWidget* pare
       database_(database) {
   setObjectName("FrmSplitter");
   setWindowTitle(QStringLiteral("Dovrenn"));
+  rememberPlace(this, paths_);
   useDesignFont(this);
   closeOnEscape(this);
   showFocusOnViews(this);
@@ -117,7 +118,7 @@ void FrmSplitter::makeList() {
   auto image = readImage();
   if (!image) return;
   splitter::Listing listing = splitter::MakeList(splitter::ownedImage(std::move(*image)));
-  const std::string label = splitter::versionLabel(listing.version);
+  const std::string label = splitter::versionLabel(listing);
   showListing(std::move(listing));
   lblver->setText(qs(cp1252ToUtf8(label)));
 }

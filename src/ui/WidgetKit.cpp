@@ -6,8 +6,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
+#include <optional>
+
+#include "core/ini.h"
 
 // The icons are compiled into this static library; naming the resource here
 // keeps the linker from dropping it.
@@ -89,6 +93,112 @@ void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name,
   showFocusOnViews(window);
 }
 
+void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, const QString& title,
+                     const Paths& paths) {
+  setUpToolWindow(window, owner, name, title);
+  rememberPlace(window, paths);
+}
+
+namespace {
+
+QString placeText(const QRect& r) {
+  return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+std::optional<QRect> placeFrom(const std::string& text) {
+  const QStringList parts = QString::fromStdString(text).split(QLatin1Char(','));
+  if (parts.size() != 4) return std::nullopt;
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    v[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+  return QRect(v[0], v[1], v[2], v[3]);
+}
+
+// Whether every pixel of `r` lies on the screens' available areas (beside the
+// panels and docks), so no part of the window is out of reach.
+bool onScreens(const QRect& r) {
+  QRegion free;
+  for (const QScreen* screen : QGuiApplication::screens()) free += screen->availableGeometry();
+  return QRegion(r).subtracted(free).isEmpty();
+}
+
+// Puts the window at its remembered place when it is first shown (before it
+// appears, after its own placing in its constructor), and keeps the place
+// each time it is hidden: closed by the user or with the program.
+class PlaceKeeper : public QObject {
+ public:
+  PlaceKeeper(QWidget* window, std::filesystem::path settings)
+      : QObject(window), window_(window), settings_(std::move(settings)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != window_) return false;
+    if (e->type() == QEvent::Show && !shown_) {
+      shown_ = true;
+      restore();
+    } else if (e->type() == QEvent::ShowToParent && !opened_) {
+      // Once shown: a dialog takes its place over its owner only in its own show handler.
+      opened_ = place();
+    } else if (e->type() == QEvent::Hide && opened_ && !e->spontaneous()) {
+      keep();
+    }
+    return false;
+  }
+
+ private:
+  QString key() const { return window_->objectName(); }
+  bool resizable() const { return window_->minimumSize() != window_->maximumSize(); }
+  QRect place() const { return QRect(window_->pos(), window_->size()); }
+
+  void restore() {
+    stored_ = ReadINI(settings_, kPlacesSection, key().toStdString());
+    if (const auto r = placeFrom(stored_)) {
+      const QSize size =
+          resizable()
+              ? r->size().expandedTo(window_->minimumSize()).boundedTo(window_->maximumSize())
+              : window_->size();
+      // The position is the frame's, which goes around the inside, where the
+      // window system has given it one already.
+      const QSize frame = window_->frameGeometry().size() - window_->size();
+      if (onScreens(QRect(r->topLeft(), size + frame))) {
+        window_->move(r->topLeft());
+        if (size != window_->size()) window_->resize(size);
+        remembered_ = true;
+      }
+    }
+  }
+
+  void keep() {
+    const QRect now = place();
+    // A window never moved opens where it is made to, so its owner's place rules.
+    if (!remembered_ && now == *opened_) return;
+    const QString text = placeText(now);
+    if (text.toStdString() == stored_) return;
+    stored_ = text.toStdString();
+    remembered_ = true;
+    WriteINI(settings_, kPlacesSection, key().toStdString(), stored_);
+  }
+
+  QWidget* window_;
+  std::filesystem::path settings_;
+  std::string stored_;
+  std::optional<QRect> opened_;  // where it stood once shown
+  bool shown_ = false;
+  bool remembered_ = false;
+};
+
+}  // namespace
+
+void rememberPlace(QWidget* window, const Paths& paths) {
+  new PlaceKeeper(window, paths.selvaneIni());
+}
+
 void centreOnScreen(QWidget* window) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     window->move(screen->availableGeometry().center() - window->rect().center());
@@ -108,17 +218,78 @@ ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(paren
 
 void ElidedLabel::setText(const QString& text) {
   QLabel::setText(text);
-  updateTip();
+  if (partner_) {
+    fitRow();
+  } else {
+    updateTip();
+  }
+}
+
+QFont ElidedLabel::drawnFont() const {
+  QFont f = font();
+  if (shrink_ < 1.0 && f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * shrink_);
+  return f;
 }
 
 QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
+  return QFontMetrics(drawnFont()).elidedText(text(), mode_, contentsRect().width());
 }
 
 void ElidedLabel::updateTip() { setToolTip(shownText() == text() ? QString() : text()); }
 
+void ElidedLabel::shareRow(ElidedLabel* left, ElidedLabel* right) {
+  left->partner_ = right;
+  right->partner_ = left;
+  left->leftOfRow_ = true;
+  right->leftOfRow_ = false;
+  for (ElidedLabel* l : {left, right}) {
+    l->leftPlace_ = left->geometry();
+    l->rightPlace_ = right->geometry();
+  }
+  left->fitRow();
+}
+
+void ElidedLabel::fitRow() {
+  ElidedLabel* left = leftOfRow_ ? this : partner_;
+  ElidedLabel* right = leftOfRow_ ? partner_ : this;
+  const int rowLeft = leftPlace_.left();
+  const int rowWidth = rightPlace_.right() + 1 - rowLeft;
+  // The room a text takes in its label: its width and the label's margins.
+  const auto need = [](const ElidedLabel* l, double k) {
+    QFont f = l->font();
+    if (k < 1.0 && f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * k);
+    const QFontMetrics fm(f);
+    return std::pair{fm.horizontalAdvance(l->text()) + l->width() - l->contentsRect().width(),
+                     fm.horizontalAdvance(QLatin1Char(' '))};
+  };
+  double shrink = 1.0;
+  int leftWidth = -1;
+  for (const double k : {1.0, 0.95, 0.9, 0.85, 0.8}) {
+    const auto [l, gap] = need(left, k);
+    const int r = need(right, k).first;
+    if (l + gap + r > rowWidth) continue;
+    shrink = k;
+    leftWidth = l + (rowWidth - l - r) / 2;  // the room to spare, half on each side
+    break;
+  }
+  left->shrink_ = right->shrink_ = shrink;
+  if (leftWidth < 0) {
+    left->setGeometry(leftPlace_);
+    right->setGeometry(rightPlace_);
+  } else {
+    left->setGeometry(rowLeft, leftPlace_.y(), leftWidth, leftPlace_.height());
+    right->setGeometry(rowLeft + leftWidth, rightPlace_.y(), rowWidth - leftWidth,
+                       rightPlace_.height());
+  }
+  for (ElidedLabel* l : {left, right}) {
+    l->updateTip();
+    l->update();
+  }
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.setFont(drawnFont());
   style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
                         shownText(), foregroundRole());
 }
@@ -126,6 +297,12 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   updateTip();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  // A style sheet or the desktop may give the labels their font after the texts.
+  if (partner_ && event->type() == QEvent::FontChange) fitRow();
 }
 
 ElidedLabel* elidedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <string>
 
+#include "core/paths.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -57,6 +59,20 @@ void useOwnerIconAndFont(QWidget* window, const QWidget* owner);
 // The tool windows of the main window: they go when closed, carry the main
 // window's icon and the desktop's font.
 void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, const QString& title);
+// ... and reopen where the user left them (rememberPlace), in the settings of `paths`.
+void setUpToolWindow(QWidget* window, const QWidget* owner, const char* name, const QString& title,
+                     const Paths& paths);
+// The section of "Selvane.ini" that keeps the tool windows' places, one key per
+// window (its object name): "x,y,width,height", the position of its frame and
+// the size of its inside.
+inline constexpr const char* kPlacesSection = "places";
+// A window that was moved (or resized) is kept where it was when it is hidden,
+// and the next one of its name opens there: at the same position, and at the
+// same size when it can be resized. Only when that place lies wholly on the
+// screens there are now; otherwise (a screen gone, a smaller desktop) it opens
+// where it was going to, as does one that was never moved. Call it once, at
+// construction, after setting the object name.
+void rememberPlace(QWidget* window, const Paths& paths);
 // Centres a window of its final size on the primary screen, or on its owner.
 void centreOnScreen(QWidget* window);
 void centreOnOwner(QWidget* window, const QWidget* owner);
@@ -119,14 +135,33 @@ class ElidedLabel : public QLabel {
   void setText(const QString& text);
   // What the label shows in its width.
   QString shownText() const;
+  // The font the text is drawn in: the label's own, or a smaller one while the
+  // texts of a shared row need it (shareRow).
+  QFont drawnFont() const;
+
+  // Two labels placed side by side on one row, `left`'s text against the row's
+  // start and `right`'s against its end, so that they never read as one word.
+  // On every text set, the border between them moves to where the texts leave
+  // room, keeping a space's width between them; when that is not enough, both
+  // are drawn up to a fifth smaller. Only texts too long even then keep the
+  // places they were given and end in "…".
+  static void shareRow(ElidedLabel* left, ElidedLabel* right);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void updateTip();
+  void fitRow();
   Qt::TextElideMode mode_;
+  // While sharing a row: the other label, which of the two this one is, the
+  // places both were given, and how much smaller the texts are drawn.
+  ElidedLabel* partner_ = nullptr;
+  bool leftOfRow_ = false;
+  QRect leftPlace_, rightPlace_;
+  double shrink_ = 1.0;
 };
 
 ElidedLabel* elidedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,

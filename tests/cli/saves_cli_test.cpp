@@ -9,14 +9,13 @@
 namespace quarvel {
 namespace {
 namespace fs = std::filesystem;
-using test::cfgBlock;
 using test::saveBlock;
 using test::saveFile;
 
 class SavCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::writeFile(src, saveFile({cfgBlock(), zelda, mario}));
+    test::writeFile(src, saveFile({cfg, zelda, mario}));
     test::writeFile(dst, saveFile({d0, d1}));
   }
   test::CliRun run(std::vector<std::string> args) {
@@ -28,6 +27,8 @@ class SavCommandLine : public ::testing::Test {
   test::TempHome home;
   fs::path src = home.root() / "source.sav";
   fs::path dst = home.root() / "dest.sav";
+  // The configuration names Zelda II's battery save as the live SRAM, by its checksum.
+  Bytes cfg = saveBlock({.type = 2, .title = "CFG", .size = 48, .frames = -7});
   Bytes zelda = saveBlock({.type = 1, .title = "Zelda\tII", .frames = 216000 + 61, .checksum = -7});
   Bytes mario = saveBlock({.type = 0, .title = "Mario", .size = 700, .seed = 4});
   Bytes d0 = saveBlock({.title = "D0", .size = 60});
@@ -38,7 +39,7 @@ TEST_F(SavCommandLine, ListShowsTheBlocksAndTheStatistics) {
   const auto tsv = run({"list", "--tsv", src.string()});
   ASSERT_EQ(tsv.status, 0) << tsv.err;
   EXPECT_EQ(tsv.out,
-            "1\tCFG\t2\tConfig\t48\t0\t00:00:00\t0\n"
+            "1\tCFG\t2\tConfig\t48\t-7\t\t0\n"
             "2\tZelda II\t1\tSRAM Save\t8240\t216061\t01:00:01\t-7\n"
             "3\tMario\t0\tSave State\t700\t0\t00:00:00\t0\n");
   const auto plain = run({"list", src.string()});
@@ -162,6 +163,9 @@ TEST_F(SavCommandLine, ListNamesTheLiveSramAndDeletingItsConfigurationAsks) {
   test::writeFile(src, played);
   const auto plain = run({"list", src.string()});
   ASSERT_EQ(plain.status, 0) << plain.err;
+  // No play time for the configuration: the owner's checksum, as Zelda II's block shows it.
+  EXPECT_NE(plain.out.find("   48  owner CS -7  CS 0\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(" 8240   01:00:01  CS -7\n"), std::string::npos) << plain.out;
   // The title's tab is shown as in the block's own line above.
   EXPECT_NE(plain.out.find("Free Slots=38/40\nLive SRAM: Zelda\\tII\n"), std::string::npos)
       << plain.out;

@@ -53,7 +53,12 @@ TEST_F(SplitCommandLine, AnImageTheBuildWritesSplitsBackIntoTheSameRoms) {
 
   const auto listed = run({"split", "list", "--tsv", image.string()});
   ASSERT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(listed.err, "Version 8 found.\n");
+  // The emulator has release 7a's length: the splitter names the release as the
+  // emulator's own reading names it, whatever text the image holds.
+  const auto release = run({"emulator", emulator.string()});
+  ASSERT_EQ(release.status, 0) << release.err;
+  EXPECT_EQ(release.out.substr(0, release.out.find('\t')), "7a");
+  EXPECT_EQ(listed.err, "Version 7a found.\n");
   const size_t first = 45088 + 48;
   EXPECT_EQ(listed.out, "1\tGame A\t16400\t" + std::to_string(first) +
                             "\t\n"
@@ -73,7 +78,7 @@ TEST_F(SplitCommandLine, AnImageTheBuildWritesSplitsBackIntoTheSameRoms) {
     paths += names[i].string() + "\n";
   }
   EXPECT_EQ(extracted.out, paths);
-  EXPECT_EQ(extracted.err, "Version 8 found.\nwrote 3 ROMs to " + out.string() + "\n");
+  EXPECT_EQ(extracted.err, "Version 7a found.\nwrote 3 ROMs to " + out.string() + "\n");
 }
 
 // Emulators shorter than 40000 bytes (versions 2 to 4) and those whose text says

@@ -336,6 +336,13 @@ TEST(LiveSram, TheConfigurationNamesItsOwnerAndIsDeletedOnlyAfterAsking) {
     const auto details = DispStats(t, kDestination, 0);
     ASSERT_EQ(details.size(), 6u);
     EXPECT_EQ(details[5], c.line);
+    // The word other blocks keep their play time in is the owner's checksum,
+    // written as the owner's own "CS:" line writes it.
+    EXPECT_EQ(details[1], " Owner CS: " + std::to_string(c.owner));
+    for (int owner = 1; owner < 4; ++owner) {
+      if (t.at(kDestination, owner).Checksum != c.owner) continue;
+      EXPECT_EQ(DispStats(t, kDestination, owner)[4], " CS: " + std::to_string(c.owner));
+    }
     EXPECT_EQ(DispStats(t, kDestination, 1).size(), 5u);  // only the configuration has it
     EXPECT_EQ(deleteQuestion(t, 0).empty(), !c.asks) << c.line;
     EXPECT_TRUE(deleteQuestion(t, 1).empty());

@@ -299,6 +299,10 @@ TEST(SaveBlocksTable, DetailsLines) {
     SaveBlock b;
     b.Frames = c.frames;
     EXPECT_EQ(DispStats(b)[1], std::string(" Time: ") + c.time) << c.frames;
+    EXPECT_EQ(playTimeText(c.frames), c.time);
+    // The configuration block's word there is its owner's checksum, never a time.
+    b.BlockType = Config;
+    EXPECT_EQ(DispStats(b)[1], " Owner CS: " + std::to_string(c.frames)) << c.frames;
   }
   const auto blocks =
       parseSaveFile(saveFile({saveBlock({.type = 1, .title = "  Mario ", .checksum = -5}),

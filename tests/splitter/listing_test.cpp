@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "compilation/emulator.h"
+#include "compilation/reader.h"
 #include "image_fixtures.h"
 #include "splitter/splitter.h"
 #include "support/fixtures.h"
@@ -42,13 +44,53 @@ TEST(SplitterVersion, TheVersionTextChoosesTheMethodAndTheLabel) {
       {"", false, "", Method::V7aPlus, "No version found."},
   };
   for (const auto& c : cases) {
-    Bytes image = emulatorImage("");
+    // An emulator of a length no release has: only its text tells a version.
+    Bytes image = emulatorImage("", 41000);
     if (c.marker) image.replace(1000, 11 + c.head.size(), "PocketNES v" + c.head);
     const Version v = findVersion(image);
     EXPECT_EQ(v.found, c.marker) << c.text;
     EXPECT_EQ(v.text, c.text);
     EXPECT_EQ(methodFor(v), c.method) << c.text;
-    EXPECT_EQ(versionLabel(v), c.label);
+    EXPECT_EQ(versionLabel(MakeList(image)), c.label);
+  }
+}
+
+// The splitter names the version of the emulator in front of an image as the
+// main window names it for that emulator's file, however the image goes on.
+TEST(SplitterVersion, NamesTheVersionTheMainWindowNamesForTheSameEmulator) {
+  test::TempHome home;
+  Bytes v999(54728, '\0');
+  v999.replace(4844, 10, " v9.99 on ");
+  Bytes dated(60000, '\0');
+  dated.replace(3000, 29, "PocketNES 2025-4-16 savestate");
+  struct Case {
+    std::string what;
+    Bytes emulator;
+    std::string version;  // as the main window names it
+  };
+  const Case cases[] = {
+      {"the menu text of 9.99", v999, "9.99"},
+      {"a build of the later sources", dated, "2025-4-16"},
+      {"release 8's length, whatever its text", emulatorImage("7a"), "8"},
+      {"release 8U1's length", emulatorImage("", 43304), "8U1"},
+      {"release 7's length and text", emulatorImage("7", 54832), "7"},
+  };
+  const Bytes splash(compilation::kSplashBytes, 'S');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = home.root() / "emulator.gba";
+    test::writeFile(file, c.emulator);
+    ASSERT_EQ(compilation::EmulatorVersion(file), c.version);
+    const std::vector<test::NewEntry> entries = {built("A", nesRom(0, false, 16384, 1)),
+                                                 built("B", nesRom(1, false, 32768, 2))};
+    const std::pair<const char*, Bytes> images[] = {
+        {"the emulator alone", c.emulator},
+        {"a compilation", test::newLayoutImage(c.emulator, entries)},
+        {"behind a splash", test::newLayoutImage(c.emulator + splash, entries)},
+        {"padded", test::newLayoutImage(c.emulator, entries, std::string(4096, '\xFF'))},
+    };
+    for (const auto& [how, image] : images)
+      EXPECT_EQ(versionLabel(MakeList(image)), "Version " + c.version + " found.") << how;
   }
 }
 
@@ -197,12 +239,15 @@ TEST(SplitterOldVersionText, AnImageOfEntryHeadersIsReadByItsHeaders) {
     std::string version;
     size_t emulator;
     Bytes between;
+    std::string named;  // what the label names: the emulator's release, as the main window does
   };
   const Case cases[] = {
-      {"7", 54832, ""}, {"6", 45644, ""},
-      {"5", 40572, ""}, {"7", 54832, Bytes(144, '\0')},  // alignment zeros before the first header
-      {"7", 13492, ""},                                  // a made emulator shorter than 40000 bytes
-      {"6", 41000, ""},                                  // an emulator of no known length
+      {"7", 54832, "", "7"},
+      {"6", 45644, "", "6"},
+      {"5", 40572, "", "5"},
+      {"7", 54832, Bytes(144, '\0'), "7"},  // alignment zeros before the first header
+      {"7", 13492, "", "2"},  // a made emulator shorter than 40000 bytes: release 2's length
+      {"6", 41000, "", "6"},  // an emulator of no known length: its text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version + " " + std::to_string(c.emulator));
@@ -216,7 +261,7 @@ TEST(SplitterOldVersionText, AnImageOfEntryHeadersIsReadByItsHeaders) {
     EXPECT_EQ(l.problem, "");
     EXPECT_TRUE(l.replacesList);
     EXPECT_EQ(l.method, Method::V7aPlus);
-    EXPECT_EQ(versionLabel(l.version), "Version " + c.version + " found.");
+    EXPECT_EQ(versionLabel(l), "Version " + c.named + " found.");
     ASSERT_EQ(titles(l), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(l.roms[0].offset, c.emulator + c.between.size() + 48);
     EXPECT_EQ(l.roms[0].data, a);
@@ -354,7 +399,7 @@ TEST(SplitterOldLayout, TitlesFromTheTextBeforeTheFirstRomEachRomToTheNext) {
   const Listing l = MakeList(image);
   EXPECT_EQ(l.method, Method::V7Minus);
   EXPECT_EQ(l.problem, "");
-  EXPECT_EQ(versionLabel(l.version), "Version 7 found.");
+  EXPECT_EQ(versionLabel(l), "Version 7 found.");
   // A ROM beyond the title lines is named by its place.
   ASSERT_EQ(titles(l), (std::vector<std::string>{"Game One", "Second Game", "ROM 3"}));
   EXPECT_EQ(l.roms[0].data, claimsMore);

@@ -101,7 +101,9 @@ TEST_F(SaveWindowTest, LoadListsTheTitlesAndSelectingShowsTheDetails) {
   EXPECT_EQ(lines("List2"), (Lines{"Title: Zelda", " Time: 01:00:00", " Size: 8240 (8240)",
                                    " Type: 1 (SRAM Save)", " CS: 0"}));
   select("slist1", 0);
-  EXPECT_EQ(lines("List2")[3], " Type: 2 (Config)");
+  // The configuration block has no play time: it names the live SRAM's owner by checksum.
+  EXPECT_EQ(lines("List2"), (Lines{"Title: CFG", " Owner CS: 0", " Size: 48 (48)",
+                                   " Type: 2 (Config)", " CS: 0", "Live SRAM: none"}));
   EXPECT_TRUE(lines("List3").empty());
   EXPECT_TRUE(dialogs.messages().empty());
 }

@@ -132,7 +132,8 @@ TEST_F(SplitterWindowTest, AShortEmulatorsImageListsEveryRomAndExtractsTheFilesA
   window = std::make_unique<ui::FrmSplitter>(home.paths(), dialogs, nullptr, &database);
   click("Command8");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Longer", "Gamma"}));
-  EXPECT_EQ(text("lblver"), "No version found.");
+  // Named by its length, as the main window names that emulator's file.
+  EXPECT_EQ(text("lblver"), "Version 2 found.");
   EXPECT_TRUE(dialogs.messages().empty());
   check(1);
   const fs::path out = home.root() / "out" / "Longer.nes";
@@ -218,6 +219,45 @@ TEST_F(SplitterMenuTest, TheToolsEntryShowsOneSplitterWindow) {
   open[0]->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());  // closing ends the window
+}
+
+// The main window shows the version of the emulator chosen; the splitter, opening
+// an image built from it, names the same one.
+class SameVersionTest : public WindowTest {
+ protected:
+  // The version the main window shows for `emulatorFile`, and the splitter's
+  // label for a compilation of that emulator and two ROMs.
+  std::pair<std::string, std::string> versionsFor(const fs::path& emulatorFile) {
+    start({{"files", "pnes", emulatorFile.string()}, {"options", "cErrorMSG", "1"}});
+    const std::string shown = text("pnesv");
+    const fs::path image = home.root() / "built.gba";
+    writeFile(image, newLayoutImage(ReadWholeFile(emulatorFile),
+                                    {built("Alpha", nesRom(0, false, 16384, 1)),
+                                     built("Beta", nesRom(1, false, 32768, 2))}));
+    WriteINI(home.configDir() / "Selvane.ini", "eater", "file", image.string());
+    ui::FrmSplitter splitter(home.paths(), dialogs);
+    splitter.findChild<QPushButton*>("Command8")->click();
+    EXPECT_EQ(splitter.findChild<QListWidget*>("List1")->count(), 2);
+    return {shown, splitter.findChild<QLabel*>("lblver")->text().toStdString()};
+  }
+};
+
+TEST_F(SameVersionTest, TheSplitterNamesTheVersionTheMainWindowShows) {
+  // Release 8U1 by its length, though its text says another.
+  const fs::path emulatorFile = home.root() / "pocketnes.gba";
+  writeFile(emulatorFile, emulatorImage("7", 43304));
+  const auto [shown, label] = versionsFor(emulatorFile);
+  EXPECT_EQ(shown, "8U1");
+  EXPECT_EQ(label, "Version " + shown + " found.");
+}
+
+TEST_F(SameVersionTest, TheRealPocketNes999IsNamedAlikeInBoth) {
+  const fs::path real =
+      fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+  if (!fs::exists(real)) GTEST_SKIP() << "the PocketNES 9.99 image is not at " << real.string();
+  const auto [shown, label] = versionsFor(real);
+  EXPECT_EQ(shown, "9.99");
+  EXPECT_EQ(label, "Version 9.99 found.");
 }
 
 }  // namespace

@@ -75,15 +75,22 @@ void runList(const ListArgs& a) {
   load(nullptr, t, a.file, kDestination, /*writing=*/false);
   for (int i = 0; i < t.CountSlots(kDestination); ++i) {
     const saves::SaveBlock& b = t.at(kDestination, i);
-    const std::vector<std::string> details = saves::DispStats(b);
-    const std::string time = details[1].substr(details[1].find(": ") + 2);
     const std::string title = cp1252ToUtf8(b.shownTitle());
+    // The configuration block's word there is no play time but the checksum of
+    // the game owning the live SRAM, written as that game's checksum column is.
+    const bool timed = saves::keepsPlayTime(b);
     if (a.tsv) {
       std::cout << i + 1 << '\t' << tsvField(title) << '\t' << b.BlockType << '\t'
-                << saves::typeName(b.BlockType) << '\t' << b.BlockSize << '\t'
-                << static_cast<uint32_t>(b.Frames) << '\t' << time << '\t' << b.Checksum << '\n';
+                << saves::typeName(b.BlockType) << '\t' << b.BlockSize << '\t';
+      if (timed)
+        std::cout << static_cast<uint32_t>(b.Frames) << '\t' << saves::playTimeText(b.Frames);
+      else
+        std::cout << b.Frames << '\t';
+      std::cout << '\t' << b.Checksum << '\n';
       continue;
     }
+    const std::string time =
+        timed ? saves::playTimeText(b.Frames) : "owner CS " + std::to_string(b.Frames);
     std::ostringstream line;
     line << std::right << std::setw(3) << i + 1 << "  " << std::left << std::setw(32)
          << lineField(title) << "  " << std::setw(10) << saves::typeName(b.BlockType) << std::right
@@ -169,7 +176,8 @@ void registerSavesCommands(CLI::App& app, Context& ctx) {
       "list", "List the blocks of a save file, then its free space, used space and free slots");
   listCmd->add_flag("--tsv", list->tsv,
                     "One tab-separated line per block: number, title, type, type name, size, "
-                    "frames, play time, checksum");
+                    "frames, play time, checksum; for the configuration block the frames "
+                    "column holds the owner's checksum and the play time is empty");
   listCmd->add_option("file", list->file, "The save file")->required();
   listCmd->callback([list] { runList(*list); });
 

@@ -23,7 +23,7 @@ splitter::Listing listImage(const std::string& image) {
   if (!fs::is_regular_file(image, ec)) throw Failure("the image " + image + " could not be found");
   // Mapped: the ROMs listed are views into the file, held once.
   splitter::Listing l = splitter::MakeList(splitter::mappedImage(image, kSplitImageLimit));
-  std::cerr << cp1252ToUtf8(splitter::versionLabel(l.version)) << '\n';
+  std::cerr << cp1252ToUtf8(splitter::versionLabel(l)) << '\n';
   if (!l.replacesList) throw Failure(l.problem);
   return l;
 }
