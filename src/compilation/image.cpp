@@ -69,9 +69,11 @@ unsigned long long paddingLength(unsigned long long length, unsigned long long b
 namespace {
 
 bool onlyPadding(const ReadAt& read, unsigned long long from, unsigned long long end) {
+  // A place that is no padding mostly shows it in its first bytes (a walk asks at
+  // every place it stops): a little is read first, then more and more.
   char buf[1 << 16];
-  while (from < end) {
-    const size_t n = static_cast<size_t>(std::min<unsigned long long>(sizeof buf, end - from));
+  for (size_t chunk = 64; from < end; chunk = std::min(2 * chunk, sizeof buf)) {
+    const size_t n = static_cast<size_t>(std::min<unsigned long long>(chunk, end - from));
     read(from, n, buf);
     if (std::any_of(buf, buf + n, [](char c) { return c != kPadByte; })) return false;
     from += n;

@@ -426,6 +426,82 @@ TEST(ImageCheck, ImagesOfOtherBuildersAreReadAsTheirReleaseReadsThem) {
   }
 }
 
+// Every figure of a check, in one text, so two checks compare in one step.
+std::string described(const ImageCheck& c) {
+  std::string s = c.reader.label() + "|" + std::to_string(c.emulatorLength) + "|" +
+                  (c.emulatorFileLength ? std::to_string(*c.emulatorFileLength) : "-") + "|" +
+                  c.version + "|" + (c.splash ? "splash" : "-") + "\n";
+  for (const auto& e : c.entries)
+    s += std::to_string(e.headerOffset) + " " + e.header.title + " " +
+         std::to_string(e.header.size) + " " + std::to_string(e.header.flags) + " " +
+         std::to_string(e.header.follow) + " " + std::to_string(e.header.saveSlot) + " " +
+         e.status() + "\n";
+  return s + c.summary();
+}
+
+// A file is checked by reading it by position, in stretches and around its headers;
+// what that finds must be what the check of the same bytes in memory finds, wherever
+// a header or a signature falls against the pieces read.
+TEST(ImageCheck, AFileReadByPositionIsCheckedAsItsBytesInMemory) {
+  const TempHome home;
+  const fs::path path = home.root() / "image.gba";
+  const Bytes rom = nesRom(0, false, 16384, 1);
+  const Bytes v999 = emulatorWith(54728, " v9.99 on ");
+  const Bytes two = imageEntry("A", rom) + imageEntry("B", nesRom(0, false, 8192, 2));
+  struct Case {
+    std::string what;
+    Bytes emulator;  // the file named with -e, when not empty
+    Bytes image;
+  };
+  std::vector<Case> cases = {
+      {"9.99 and two entries", v999, v999 + two},
+      {"behind a splash", v999, v999 + Bytes(76800, '\x11') + two},
+      {"zeros in front", v999, v999 + Bytes(248, '\0') + two},
+      {"a black splash, zeros behind it", patternBytes(45088),
+       patternBytes(45088) + Bytes(76800 + 248, '\0') + two},
+      {"an emulator file padded with FF", v999 + Bytes(10808, '\xFF'),
+       v999 + Bytes(10808, '\xFF') + two},
+      {"a special entry in the middle", patternBytes(45088),
+       patternBytes(45088) + imageEntry("A", rom) + imageEntry("Note", patternBytes(64), 65536) +
+           imageEntry("C", rom)},
+      {"uncounted bytes between entries", patternBytes(45088),
+       patternBytes(45088) + imageEntry("A", rom) + "gap" + two + "tail"},
+      {"cut inside a header", v999, (v999 + two + two).substr(0, 54728 + 16448 + 8256 + 20)},
+      {"empty", {}, {}},
+      {"shorter than a header", {}, "NES\x1a"},
+  };
+  // The first entry's signature at every place around 64 KiB, where the reads of a
+  // search through the file meet, on the word grid and off it.
+  for (size_t length = 65520; length < 65560; ++length)
+    cases.push_back(
+        {"an emulator of " + std::to_string(length) + " bytes", {}, patternBytes(length) + two});
+  // More headers than are kept from a file, behind an entry and a gap.
+  Bytes many;
+  for (int i = 0; i < 4500; ++i) many += imageEntry("T" + std::to_string(i), rom.substr(0, 16));
+  cases.push_back({"4500 entries", {}, patternBytes(45088) + many});
+  cases.push_back({"4500 entries behind a gap", patternBytes(45088),
+                   patternBytes(45088) + imageEntry("A", rom) + "gap" + many});
+  // Signatures and zero words everywhere: candidates for headers in every place.
+  const std::string_view words[] = {{"NES\x1a", 4}, {"NES\0", 4}, {"\0\0\0\0", 4}};
+  Bytes noise;
+  for (uint32_t x = 1; noise.size() < 300000;) {
+    x = x * 1103515245u + 12345u;
+    noise += (x >> 28) < 3 ? Bytes(words[x >> 28]) : Bytes(4, static_cast<char>(x >> 20));
+  }
+  cases.push_back({"noise", {}, noise});
+
+  for (const auto& c : cases) {
+    writeFile(path, c.image);
+    EXPECT_EQ(described(compilation::checkImageFile(path)), described(checkImage(c.image)))
+        << c.what;
+    if (c.emulator.empty()) continue;
+    const auto part = compilation::emulatorPartOf(c.emulator);
+    EXPECT_EQ(described(compilation::checkImageFile(path, part)),
+              described(checkImage(c.image, part)))
+        << c.what;
+  }
+}
+
 TEST(ImageCheck, TellsTheFamilyOfTheReader) {
   const struct {
     Bytes emulator;

@@ -50,6 +50,7 @@ void runCheck(const CheckArgs& a) {
     else
       std::cout << "splash: none\n";
   }
+  std::ostringstream line;  // one for every row: a stream costs more to make than to fill
   for (size_t i = 0; i < c.entries.size(); ++i) {
     const compilation::CheckedEntry& e = c.entries[i];
     const std::string title = cp1252ToUtf8(e.header.titleText());
@@ -59,7 +60,7 @@ void runCheck(const CheckArgs& a) {
                 << e.status() << '\n';
       continue;
     }
-    std::ostringstream line;
+    line.str({});
     line << std::right << std::setw(3) << i + 1 << "  at " << std::setw(9) << e.headerOffset
          << std::setw(10) << e.header.size << "  flags " << std::left << std::setw(7)
          << e.header.flags << " follow " << std::setw(6) << e.header.follow << "  " << std::setw(32)
