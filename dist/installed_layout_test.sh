@@ -16,7 +16,7 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 tree=$root$prefix
 
 for f in bin/quarvel bin/quarvel-cli lib/quarvel/libquarvel-picture.so \
-  lib/quarvel/libquarvel-preview.so lib/quarvel/libquarvel-sound.so share/quarvel/BigList.txt share/quarvel/neshacks.txt \
+  lib/quarvel/libquarvel-preview.so lib/quarvel/libquarvel-sound.so lib/quarvel/libquarvel-archive.so lib/quarvel/libquarvel-collation.so share/quarvel/BigList.txt share/quarvel/neshacks.txt \
   share/doc/quarvel/Quarvel.txt share/doc/quarvel/COPYING \
   share/applications/org.quarvel.Quarvel.desktop share/mime/packages/quarvel.xml \
   share/icons/hicolor/scalable/apps/quarvel.svg share/icons/hicolor/48x48/apps/quarvel.png \

@@ -1,15 +1,10 @@
 #include "renaming/collation.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <numeric>
 
-#include "core/codepage.h"
+#include "core/program_module.h"
 #include "renaming/casing.h"
 
 namespace quarvel::renaming {
@@ -38,32 +33,22 @@ std::string collationLocale() {
 std::vector<int> sortTitlesInLocale(const std::vector<Bytes>& titles, const std::string& locale) {
   std::vector<int> order(titles.size());
   std::iota(order.begin(), order.end(), 0);
-  UErrorCode status = U_ZERO_ERROR;
-  const std::string name = languageAndCountry(locale);
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(
-      name.empty() ? icu::Locale::getRoot() : icu::Locale(name.c_str()), status));
-  if (U_FAILURE(status) || !collator) {
-    // No collation data at all: the code page's order, still without regard to case.
+  // ICU, with its 30 MB of data, is loaded the first time a list is sorted.
+  static const CollationModuleEntry sortKeys = []() -> CollationModuleEntry {
+    try {
+      return reinterpret_cast<CollationModuleEntry>(
+          programModuleEntry("the collation module", kCollationModuleName, kCollationModuleEntry));
+    } catch (const ModuleError&) {
+      return nullptr;
+    }
+  }();
+  std::vector<std::string> keys;
+  if (!sortKeys || !sortKeys(titles, languageAndCountry(locale), &keys)) {
+    // No collation at all: the code page's order, still without regard to case.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return titleLessIgnoringCase(titles[size_t(a)], titles[size_t(b)]);
     });
     return order;
-  }
-  // Letters and accents count, letter case does not.
-  collator->setStrength(icu::Collator::SECONDARY);
-  // One sort key per title, so a long list is compared as bytes.
-  std::vector<std::string> keys(titles.size());
-  for (size_t i = 0; i < titles.size(); ++i) {
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(cp1252ToUtf8(titles[i]));
-    std::string& key = keys[i];
-    key.resize(64);
-    int32_t n = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
-    if (n > static_cast<int32_t>(key.size())) {
-      key.resize(static_cast<size_t>(n));
-      n = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), n);
-    }
-    key.resize(n > 0 ? static_cast<size_t>(n) : 0);
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });

@@ -19,4 +19,13 @@ std::string collationLocale();
 // that compare equal keep their order.
 std::vector<int> sortTitlesInLocale(const std::vector<Bytes>& titles, const std::string& locale);
 
+// The sort keys come from ICU, in a module of the program's own
+// (libquarvel-collation.so): one key per title in `locale` ("sv_SE"; empty for
+// the root order), to be compared as bytes. False when the locale has no
+// collation data.
+inline constexpr const char* kCollationModuleName = "libquarvel-collation.so";
+inline constexpr const char* kCollationModuleEntry = "quarvel_collation_keys";
+using CollationModuleEntry = bool (*)(const std::vector<Bytes>& titles, const std::string& locale,
+                                      std::vector<std::string>* keys);
+
 }  // namespace quarvel::renaming

@@ -34,6 +34,9 @@ constexpr unsigned long long kMaxArchiveWork = 256ull << 20;
 
 enum class ArchiveKind { Unknown, Zip, SevenZip };
 
+// The kind of archive the first bytes start.
+ArchiveKind archiveKindOf(std::string_view firstBytes);
+
 // "zip" or "7z", as messages name the kind of archive.
 std::string archiveKindName(ArchiveKind kind);
 
@@ -51,6 +54,7 @@ struct ArchiveRead {
     MemberTooLarge,  // the member to take is over kMaxArchiveMember
     TooMuchWork,     // it decompresses to more than kMaxArchiveWork
     Cancelled,       // the progress callback said stop
+    ReaderMissing,   // the archive reader's module cannot be loaded; member says why
   };
   ArchiveKind kind = ArchiveKind::Unknown;
   Problem problem = Problem::NoRom;
@@ -68,6 +72,19 @@ ArchiveRead readArchive(const std::filesystem::path& archive, const ArchiveProgr
                         unsigned long long workLimit = kMaxArchiveWork);
 ArchiveRead readArchiveMemory(std::string_view archiveBytes, const ArchiveProgress& progress = {},
                               unsigned long long workLimit = kMaxArchiveWork);
+
+// The reading itself is libarchive's, in a module of the program's own
+// (libquarvel-archive.so), loaded the first time an archive is read so that no
+// other command pays for loading libarchive and the libraries it brings.
+struct ArchiveReader {
+  ArchiveRead (*file)(const std::filesystem::path& archive, const ArchiveProgress& progress,
+                      unsigned long long workLimit);
+  ArchiveRead (*memory)(std::string_view archiveBytes, const ArchiveProgress& progress,
+                        unsigned long long workLimit);
+};
+inline constexpr const char* kArchiveModuleName = "libquarvel-archive.so";
+inline constexpr const char* kArchiveModuleEntry = "quarvel_archive_reader";
+using ArchiveModuleEntry = const ArchiveReader* (*)();
 
 // The message for an archive that yielded no ROM (nothing for None or Cancelled):
 // it names the kind of archive, the file and the reason.
