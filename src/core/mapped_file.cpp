@@ -16,7 +16,8 @@ MappedFile::MappedFile(const std::filesystem::path& p, const ReadLimit& limit) {
   if (size > limit.bytes) throw FileTooLarge(p, limit);
   size_ = static_cast<size_t>(size);
   if (size_ == 0) return;
-  data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+  // Every byte is read: the pages are mapped in one go rather than fault by fault.
+  data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
   if (data_ == MAP_FAILED) {
     data_ = nullptr;
     throw FileError(p, std::string("cannot read: ") + std::strerror(errno));

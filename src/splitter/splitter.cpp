@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "compilation/check.h"
 #include "compilation/emulator.h"
 #include "compilation/image.h"
@@ -27,6 +31,32 @@ constexpr size_t kMaxLeadingZeros = 255;
 constexpr size_t kMaxAlignmentZeros = 255;
 
 bool startsWithMarker(std::string_view s) { return s.substr(0, kRomMarker.size()) == kRomMarker; }
+
+// The next marker at or after `from`. ROM data holds an "N" every 256 bytes or
+// so, and a search by first byte stops at each; this one looks for "NE" sixteen
+// places at a time, which random data holds only every 65536 bytes.
+size_t findMarker(std::string_view image, size_t from) {
+  const char* const data = image.data();
+  const size_t n = image.size();
+  size_t at = from;
+#ifdef __SSE2__
+  const __m128i first = _mm_set1_epi8(kRomMarker[0]);
+  const __m128i second = _mm_set1_epi8(kRomMarker[1]);
+  for (; at + 17 <= n; at += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+    auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+    while (hits != 0) {
+      const size_t m = at + static_cast<size_t>(__builtin_ctz(hits));
+      if (image.substr(m, kRomMarker.size()) == kRomMarker) return m;
+      hits &= hits - 1;
+    }
+  }
+#endif
+  const size_t m = image.find(kRomMarker, std::min(at, n));
+  return m;
+}
 
 // Title bytes of an entry header: blanks at both ends go, and the text ends
 // before the first control byte (normally the closing NUL).
@@ -275,7 +305,7 @@ size_t firstRomOffset(std::string_view image) {
 
 bool holdsEntryHeaders(std::string_view image) {
   if (chainedFirstRom(image)) return true;
-  const size_t m = image.find(kRomMarker, kFirstRomOffset);
+  const size_t m = findMarker(image, kFirstRomOffset);
   if (m == npos || !headerAt(image, m - compilation::kEntryHeaderSize)) return false;
   const compilation::ImageWalk w = compilation::walkImage(image, m - compilation::kEntryHeaderSize);
   return w.clean() && !w.entries.empty();
@@ -388,7 +418,7 @@ Listing listV7aPlus(const SplitImage& shared) {
   size_t from = 2;
   int passes = 0;
   for (;;) {
-    const size_t m = image.find(kRomMarker, from);
+    const size_t m = findMarker(image, from);
     if (m == npos) break;
     from = m + 2;
     if (m >= first) {
@@ -416,7 +446,7 @@ Listing listV7Minus(const SplitImage& shared) {
   Listing l;
   l.method = Method::V7Minus;
   l.emulatorVersion = compilation::findEmulatorPart(image).reader.version;
-  const size_t first = image.find(kRomMarker, kFirstRomOffset);
+  const size_t first = findMarker(image, kFirstRomOffset);
   if (first == npos) {
     l.problem = kProblemFindingData;
     l.replacesList = false;
@@ -429,7 +459,7 @@ Listing listV7Minus(const SplitImage& shared) {
     return l;
   }
   for (size_t at = first; at != npos;) {
-    const size_t next = image.find(kRomMarker, nextSearchFrom(image, at));
+    const size_t next = findMarker(image, nextSearchFrom(image, at));
     SplitRom r;
     r.offset = at;
     r.data = RomBytes(shared, at, next == npos ? image.size() - at : next - at);

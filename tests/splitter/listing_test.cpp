@@ -458,3 +458,42 @@ TEST(SplitterNewLayout, TellsWhichRomsTheMenuOfTheEmulatorWillNotShow) {
 
 }  // namespace
 }  // namespace quarvel::splitter
+
+namespace quarvel::splitter {
+namespace {
+
+TEST(SplitterNewLayout, EveryMarkerIsFoundWhereverItStandsAndNearMissesAreNot) {
+  // Bare markers at every place a wide search could miss: each alignment, the
+  // last bytes of the image, next to decoys that share the first bytes.
+  Bytes image = test::emulatorImage("8");
+  image.resize(41064 + 4096, '\x55');
+  for (size_t at = 41064; at + 4 < image.size(); at += 53) image.replace(at, 3, "NES");
+  for (size_t at = 41070; at + 4 < image.size(); at += 97) image.replace(at, 2, "NE");
+  std::vector<size_t> placed;
+  for (size_t at = 41064 + 5; at + 4 <= image.size() - 40; at += 113) placed.push_back(at);
+  for (size_t back = 4; back <= 20; back += 5) placed.push_back(image.size() - back);
+  placed.push_back(image.size() - 4);
+  std::sort(placed.begin(), placed.end());
+  placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+  for (size_t at : placed) {
+    image[at - 1] = 'N';  // "NNES" 1A: the marker starts one on
+    image.replace(at, kRomMarker.size(), kRomMarker);
+  }
+  std::vector<size_t> found;
+  for (const auto& r : listV7aPlus(image).roms) found.push_back(r.offset);
+  EXPECT_EQ(found, placed);
+
+  // One marker alone, at each place of a stretch longer than any stride.
+  Bytes plain = test::emulatorImage("8");
+  plain.resize(41064 + 200, '\x55');
+  for (size_t at = 41064; at + 4 <= plain.size(); ++at) {
+    Bytes one = plain;
+    one.replace(at, kRomMarker.size(), kRomMarker);
+    const Listing l = listV7aPlus(one);
+    ASSERT_EQ(l.roms.size(), 1u) << "a marker at " << at;
+    EXPECT_EQ(l.roms[0].offset, at);
+  }
+}
+
+}  // namespace
+}  // namespace quarvel::splitter

@@ -190,7 +190,7 @@ ArchiveRead scan(struct archive* a, ArchiveKind kind, const ArchiveProgress& pro
 }
 
 ArchiveRead readFile(const std::filesystem::path& archive, const ArchiveProgress& progress,
-                        unsigned long long workLimit) {
+                     unsigned long long workLimit) {
   ArchivePtr a = openReader();
   char head[6] = {};
   ArchiveKind kind = ArchiveKind::Unknown;
@@ -208,7 +208,7 @@ ArchiveRead readFile(const std::filesystem::path& archive, const ArchiveProgress
 }
 
 ArchiveRead readMemory(std::string_view bytes, const ArchiveProgress& progress,
-                              unsigned long long workLimit) {
+                       unsigned long long workLimit) {
   ArchivePtr a = openReader();
   if (!a || archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     ArchiveRead r;

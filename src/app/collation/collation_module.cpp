@@ -22,8 +22,7 @@ extern "C" __attribute__((visibility("default"))) bool quarvel_collation_keys(
   // One sort key per title, so a long list is compared as bytes.
   keys->assign(titles.size(), std::string());
   for (size_t i = 0; i < titles.size(); ++i) {
-    const icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(quarvel::cp1252ToUtf8(titles[i]));
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(quarvel::cp1252ToUtf8(titles[i]));
     std::string& key = (*keys)[i];
     key.resize(64);
     int32_t n = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
