@@ -201,9 +201,14 @@ void WriteINIChecked(const std::filesystem::path& file, std::string_view section
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const ChangeLock lock(file);
-  IniDocument doc(ReadWholeFile(file, kSettingsLimit));
+  const Bytes before = ReadWholeFile(file, kSettingsLimit);
+  IniDocument doc(before);
   doc.set(section, key, value);
-  WriteWholeFile(file, doc.serialize());
+  Bytes after = doc.serialize();
+  // A value stored already costs no write: the start-up sets several so, and
+  // every write is a durable one.
+  if (after == before) return;
+  WriteWholeFile(file, after);
 }
 
 void WriteINI(const std::filesystem::path& file, std::string_view section, std::string_view key,

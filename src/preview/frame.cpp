@@ -21,9 +21,11 @@ void appendToString(png_structp png, png_bytep data, png_size_t n) {
 
 std::string encodePng(const Frame& f) {
   if (f.width <= 0 || f.height <= 0 ||
-      f.rgb.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height) * 3)
+      f.pixels.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
     throw std::invalid_argument("the frame's pixels do not match its size");
   std::string out;
+  // The pixels go out as RGB triples, a row at a time.
+  std::vector<png_byte> row(static_cast<size_t>(f.width) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -42,9 +44,16 @@ std::string encodePng(const Frame& f) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
-  const size_t row = static_cast<size_t>(f.width) * 3;
-  for (int y = 0; y < f.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&f.rgb[row * static_cast<size_t>(y)]));
+  for (int y = 0; y < f.height; ++y) {
+    png_bytep p = row.data();
+    for (int x = 0; x < f.width; ++x) {
+      const uint32_t c = f.pixel(x, y);
+      *p++ = static_cast<png_byte>(c >> 16);
+      *p++ = static_cast<png_byte>(c >> 8);
+      *p++ = static_cast<png_byte>(c);
+    }
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;

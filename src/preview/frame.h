@@ -1,5 +1,6 @@
-// One picture of the GBA screen as 8-bit RGB triples, row by row, and what we
-// tell about it: its PNG file and how many colours it holds.
+// One picture of the GBA screen, row by row, one 32-bit word 0xFFRRGGBB per
+// pixel: the layout windows paint from as it is, so showing a frame costs no
+// conversion. And what we tell about it: its PNG file and how many colours it holds.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,15 @@ inline constexpr int kScreenHeight = 160;
 struct Frame {
   int width = kScreenWidth;
   int height = kScreenHeight;
-  std::vector<uint8_t> rgb;  // width * height * 3 bytes
+  std::vector<uint32_t> pixels;  // width * height words 0xFFRRGGBB
 
   uint32_t pixel(int x, int y) const {  // 0xRRGGBB
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] &
+           0xFFFFFF;
+  }
+  void setPixel(int x, int y, uint32_t rgb) {
+    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+        0xFF000000 | rgb;
   }
 };
 

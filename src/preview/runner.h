@@ -37,6 +37,9 @@ class Runner {
   // Writes the run's save data over savePath() (through a temporary file, so a
   // failure leaves the old file as it was); throws FileError.
   virtual void keepSave() = 0;
+  // Whether the game has stored anything: the run's save data differs from
+  // what savePath() held when the run began, or was last kept.
+  virtual bool saveChanged() const = 0;
 
   // The rate, in frames per second, of the sound takeAudio() gives: the core
   // mixes at its own clock and resamples to this (kDefaultAudioRate at first).

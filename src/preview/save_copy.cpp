@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -23,7 +24,10 @@ SaveCopy::SaveCopy(fs::path userSave) : user_(std::move(userSave)) {
   if (!UniqueFd(::mkstemps(name.data(), 4))) throw FileError(name, std::strerror(errno));
   temp_ = name;
   try {
-    if (fs::is_regular_file(user_, ec)) WriteWholeFile(temp_, ReadWholeFile(user_, kSaveLimit));
+    if (fs::is_regular_file(user_, ec)) {
+      started_ = ReadWholeFile(user_, kSaveLimit);
+      WriteWholeFile(temp_, started_);
+    }
   } catch (...) {
     fs::remove(temp_, ec);
     throw;
@@ -35,6 +39,17 @@ SaveCopy::~SaveCopy() {
   fs::remove(temp_, ec);
 }
 
-void SaveCopy::keep(std::string_view bytes) const { WriteWholeFile(user_, bytes); }
+void SaveCopy::keep(std::string_view bytes) {
+  WriteWholeFile(user_, bytes);
+  started_.assign(bytes);
+}
+
+bool SaveCopy::saveDiffers(std::string_view before, std::string_view after) {
+  const size_t common = std::min(before.size(), after.size());
+  if (before.substr(0, common) != after.substr(0, common)) return true;
+  const std::string_view rest =
+      before.size() > common ? before.substr(common) : after.substr(common);
+  return rest.find_first_not_of('\xFF') != std::string_view::npos;
+}
 
 }  // namespace quarvel::preview

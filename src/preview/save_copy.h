@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/bytes.h"
+
 namespace quarvel::preview {
 
 class SaveCopy {
@@ -19,11 +21,20 @@ class SaveCopy {
   const std::filesystem::path& user() const { return user_; }
   const std::filesystem::path& temporary() const { return temp_; }
   // Replaces the user's save file with `bytes` through a temporary file beside it.
-  void keep(std::string_view bytes) const;
+  void keep(std::string_view bytes);
+  // Whether `now` holds more than the user's file held at the start or at the
+  // last keep (saveDiffers).
+  bool changedBy(std::string_view now) const { return saveDiffers(started_, now); }
+
+  // Whether two save memories differ, reading the bytes past the end of the
+  // shorter as FF: erased memory, what the emulator gives a game without a save
+  // file, or beyond a shorter one.
+  static bool saveDiffers(std::string_view before, std::string_view after);
 
  private:
   std::filesystem::path user_;
   std::filesystem::path temp_;
+  Bytes started_;  // the user's file as it was
 };
 
 }  // namespace quarvel::preview

@@ -2,14 +2,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QPixmap>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "core/files.h"
 #include "core/ini.h"
@@ -25,6 +31,47 @@ using namespace quarvel::preview;
 namespace {
 
 constexpr int kDefaultScale = 2;
+constexpr int kMostScale = 4;
+
+QString saveNote(bool throwaway, const fs::path& save) {
+  if (throwaway)
+    return QStringLiteral("Save: this run's own, thrown away on closing (a temporary image)");
+  return QStringLiteral("Save: a copy of ") + fromPath(save.filename()) +
+         QStringLiteral("; closing asks before keeping what the run stored");
+}
+
+// Where the window stood on one screen, kept in "Selvane.ini" under a key
+// naming the screen and its size: "place.<screen>.<width>x<height>", the value
+// "<x>,<y>,<scale>" with x and y counted from the screen's available corner.
+struct Place {
+  QPoint offset;
+  int scale = kDefaultScale;
+};
+
+std::string placeKey(const QScreen* screen) {
+  std::string name = screen->name().toStdString();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return "place." + name + "." + std::to_string(screen->size().width()) + "x" +
+         std::to_string(screen->size().height());
+}
+
+std::optional<Place> readPlace(const fs::path& ini, const QScreen* screen) {
+  const std::string value = ReadINI(ini, kPreviewSection, placeKey(screen));
+  int x = 0, y = 0, scale = 0;
+  char more = 0;
+  if (std::sscanf(value.c_str(), "%d,%d,%d%c", &x, &y, &scale, &more) != 3 || scale < 1 ||
+      scale > kMostScale)
+    return std::nullopt;
+  return Place{QPoint(x, y), scale};
+}
+
+// Every layout below `item` measures itself afresh at its next question.
+void invalidateAll(QLayoutItem* item) {
+  item->invalidate();
+  if (QLayout* l = item->layout())
+    for (int i = 0; i < l->count(); ++i) invalidateAll(l->itemAt(i));
+}
 
 // The portable name of a pressed key, as the key map stores it; the keypad's
 // Enter counts as Return.
@@ -58,6 +105,15 @@ FrmPreview::FrmPreview(Session& session, UserDialogs& dialogs, const fs::path& i
   keys_ = KeyMap::load(s_.paths.selvaneIni());
   buildControls();
   sound_->open(*run_);
+  // On the owner's screen, where it was last there, at a scale that fits.
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  const auto place = screen ? readPlace(s_.paths.selvaneIni(), screen) : std::nullopt;
+  if (place) {
+    const QSignalBlocker quiet(cboScale);
+    cboScale->setCurrentIndex(place->scale - 1);
+  }
+  fitToScreen(screen);
+  placeOn(screen, place ? std::optional<QPoint>(place->offset) : std::nullopt);
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -95,8 +151,8 @@ void FrmPreview::buildControls() {
   // The screen takes the focus first: the keyboard plays the GBA there, and
   // keys no control wants reach the game from anywhere in the window.
   setFocusPolicy(Qt::StrongFocus);
-  picScreen = named<QLabel>(this, "picScreen");
-  picScreen->setAlignment(Qt::AlignCenter);
+  picScreen = new GbaScreen(this);
+  picScreen->setObjectName(QStringLiteral("picScreen"));
   picScreen->setFocusPolicy(Qt::StrongFocus);
   picScreen->installEventFilter(this);
   picScreen->setToolTip(QStringLiteral(
@@ -120,22 +176,21 @@ void FrmPreview::buildControls() {
   cmdChangeKey = withText<QPushButton>(this, "cmdChangeKey", QStringLiteral("Change Key..."));
 
   cboScale = named<QComboBox>(this, "cboScale");
-  for (int s = 1; s <= 4; ++s) cboScale->addItem(QStringLiteral("%1x").arg(s));
+  for (int s = 1; s <= kMostScale; ++s) cboScale->addItem(QStringLiteral("%1x").arg(s));
   long long stored = 0;
   parseInt(ReadINI(s_.paths.selvaneIni(), kPreviewSection, "scale"), stored);
-  cboScale->setCurrentIndex(stored >= 1 && stored <= 4 ? static_cast<int>(stored) - 1
-                                                       : kDefaultScale - 1);
+  cboScale->setCurrentIndex(stored >= 1 && stored <= kMostScale ? static_cast<int>(stored) - 1
+                                                                : kDefaultScale - 1);
   cmdPause = withText<QPushButton>(this, "cmdPause", QStringLiteral("Pause"));
   cmdReset = withText<QPushButton>(this, "cmdReset", QStringLiteral("Reset"));
   cmdShot = withText<QPushButton>(this, "cmdShot", QStringLiteral("Screenshot"));
   chkKeepSave = withText<QCheckBox>(this, "chkKeepSave", QStringLiteral("Keep save"));
   chkKeepSave->setToolTip(QStringLiteral("On closing, write this run's save to ") +
-                          fromPath(run_->savePath()));
+                          fromPath(run_->savePath()) + QStringLiteral(" without asking"));
   sound_ = std::make_unique<PreviewSound>(this, s_.paths.selvaneIni());
   cmdClose = withText<QPushButton>(this, "cmdClose", QStringLiteral("Close"));
   lblStatus = named<QLabel>(this, "lblStatus");
-  lblStatus->setText(QStringLiteral("Save: a copy of ") + fromPath(run_->savePath().filename()) +
-                     QStringLiteral(", kept only with \"Keep save\""));
+  lblStatus->setText(saveNote(false, run_->savePath()));
   // Tab walks from the screen through the controls in the order they stand.
   QWidget* previous = picScreen;
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -215,6 +270,101 @@ void FrmPreview::fillKeyTable() {
 
 int FrmPreview::scale() const { return cboScale->currentIndex() + 1; }
 
+int FrmPreview::mostScale() const { return cboScale->count(); }
+
+QMargins FrmPreview::frameMargins() const {
+  // Before the window is first shown its frame is not known: the owner's, drawn
+  // by the same window manager, stands in for it.
+  if (isVisible() && windowHandle()) return windowHandle()->frameMargins();
+  if (const QWidget* owner = parentWidget(); owner && owner->windowHandle())
+    return owner->windowHandle()->frameMargins();
+  return {};
+}
+
+QSize FrmPreview::windowSizeAt(int scale) {
+  // The layout says how large the window would be with the screen at that scale.
+  const QSize now = picScreen->size();
+  picScreen->setFixedSize(kScreenWidth * scale, kScreenHeight * scale);
+  invalidateAll(layout());
+  const QSize size = layout()->totalSizeHint();
+  picScreen->setFixedSize(now);
+  invalidateAll(layout());
+  return size.grownBy(frameMargins());
+}
+
+void FrmPreview::fitToScreen(QScreen* screen) {
+  if (!screen) screen = this->screen();
+  if (!screen) return;
+  const QSize room = screen->availableGeometry().size();
+  int most = 1;
+  for (int s = kMostScale; s > 1 && most == 1; --s) {
+    const QSize needed = windowSizeAt(s);
+    if (needed.width() <= room.width() && needed.height() <= room.height()) most = s;
+  }
+  const int shown = scale();
+  const QSignalBlocker quiet(cboScale);
+  while (cboScale->count() > most) cboScale->removeItem(cboScale->count() - 1);
+  while (cboScale->count() < most)
+    cboScale->addItem(QStringLiteral("%1x").arg(cboScale->count() + 1));
+  cboScale->setCurrentIndex(std::min(shown, most) - 1);
+  if (scale() != shown) onScale();
+}
+
+void FrmPreview::placeOn(QScreen* screen, const std::optional<QPoint>& stored) {
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  QRect at(QPoint(), windowSizeAt(scale()));
+  if (stored) {
+    at.moveTopLeft(room.topLeft() + *stored);
+    if (room.contains(at)) {
+      move(at.topLeft());
+      return;
+    }
+  }
+  const QWidget* owner = parentWidget();
+  at.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : room.center());
+  // Wholly on the screen; one larger than the screen shows its top left corner.
+  at.moveLeft(std::max(room.left(), std::min(at.left(), room.right() + 1 - at.width())));
+  at.moveTop(std::max(room.top(), std::min(at.top(), room.bottom() + 1 - at.height())));
+  move(at.topLeft());
+}
+
+void FrmPreview::rememberPlace() {
+  const QScreen* screen = this->screen();
+  if (!screen || !isVisible()) return;
+  const QPoint offset = pos() - screen->availableGeometry().topLeft();
+  WriteINI(s_.paths.selvaneIni(), kPreviewSection, placeKey(screen),
+           std::to_string(offset.x()) + "," + std::to_string(offset.y()) + "," +
+               std::to_string(scale()));
+}
+
+void FrmPreview::watchScreen(QScreen* screen) {
+  disconnect(screenRoom_);
+  if (screen)
+    screenRoom_ =
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { fitToScreen(); });
+}
+
+void FrmPreview::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (screenWatched_ || !windowHandle()) return;
+  screenWatched_ = true;
+  // Moved to another screen, or its panels changed, it offers what fits there.
+  connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+    watchScreen(screen);
+    fitToScreen(screen);
+  });
+  watchScreen(windowHandle()->screen());
+  fitToScreen();  // with the window's own frame, known now
+}
+
+void FrmPreview::setThrowawaySave(bool on) {
+  throwaway_ = on;
+  if (on) chkKeepSave->setChecked(false);
+  chkKeepSave->setEnabled(!on);
+  lblStatus->setText(saveNote(on, run_->savePath()));
+}
+
 void FrmPreview::onScale() {
   picScreen->setFixedSize(kScreenWidth * scale(), kScreenHeight * scale());
   showFrame();
@@ -269,13 +419,7 @@ void FrmPreview::schedule() {
   timer_.start(static_cast<int>(std::ceil(static_cast<double>(ns) / 1e6)));
 }
 
-void FrmPreview::showFrame() {
-  const Frame& f = run_->frame();
-  const QImage screen(f.rgb.data(), f.width, f.height, f.width * 3, QImage::Format_RGB888);
-  // Sharp pixels: each GBA pixel becomes a square of scale x scale.
-  picScreen->setPixmap(QPixmap::fromImage(screen.scaled(
-      f.width * scale(), f.height * scale(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-}
+void FrmPreview::showFrame() { picScreen->showFrame(run_->frame()); }
 
 void FrmPreview::onPause() {
   paused_ = !paused_;
@@ -413,18 +557,50 @@ void FrmPreview::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-void FrmPreview::closeEvent(QCloseEvent* e) {
-  if (chkKeepSave->isChecked()) {
+bool FrmPreview::settleSave() {
+  if (throwaway_) return true;
+  bool keep = chkKeepSave->isChecked();
+  const auto resume = [this] {
+    if (paused_) return;
+    pacer_.start(clock_.nsecsElapsed());
+    schedule();
+  };
+  if (!keep && run_->saveChanged()) {
+    // The game waits for the answer, so the save asked about is the one kept.
+    timer_.stop();
+    switch (ui_.askYesNoCancel("Keep the save this run made?\n\nYes writes it to " +
+                               run_->savePath().string() + "; No leaves that file as it was.")) {
+      case UserDialogs::Choice::Yes:
+        keep = true;
+        break;
+      case UserDialogs::Choice::No:
+        break;
+      case UserDialogs::Choice::Cancel:
+        // Back to the game, which may go on and be kept later.
+        resume();
+        return false;
+    }
+  }
+  if (keep) {
     try {
       run_->keepSave();
     } catch (const FileError& ex) {
       // The old save file is as it was; the window stays, so the run's save is not lost.
       ui_.message(std::string("The save could not be kept: ") + ex.what());
-      e->ignore();
-      return;
+      resume();
+      return false;
     }
   }
+  return true;
+}
+
+void FrmPreview::closeEvent(QCloseEvent* e) {
+  if (!settleSave()) {
+    e->ignore();
+    return;
+  }
   timer_.stop();
+  rememberPlace();
   e->accept();
 }
 

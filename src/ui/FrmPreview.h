@@ -1,7 +1,9 @@
 // The preview window: a GBA image running in the built-in emulator at the
 // GBA's frame rate, shown at a whole-number scale, played from the keyboard.
-// The run works on a copy of the image's save file; "Keep save" ticked when
-// the window closes puts the run's save in its place.
+// The scales offered are those whose window fits the screen it is on, and the
+// window opens where it was last on that screen. The run works on a copy of
+// the image's save file; "Keep save" ticked when the window closes puts the
+// run's save in its place, and a run that changed the save asks first.
 #pragma once
 
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include "preview/pacer.h"
 #include "preview/press_plan.h"
 #include "preview/runner.h"
+#include "ui/GbaScreen.h"
 #include "ui/PreviewSound.h"
 
 namespace quarvel::ui {
@@ -48,6 +51,11 @@ class FrmPreview : public QWidget {
   // plays the plan again.
   void playPresses(std::vector<preview::Press> plan);
 
+  // The run's save is thrown away on closing, without a question, and "Keep
+  // save" cannot be ticked: the image itself is a temporary one.
+  void setThrowawaySave(bool on);
+  bool throwawaySave() const { return throwaway_; }
+
   preview::KeyWord heldKeys() const { return held_; }
   bool paused() const { return paused_; }
   bool fastForward() const { return fast_; }
@@ -59,6 +67,9 @@ class FrmPreview : public QWidget {
   }
   // The screen's scale, 1 to 4.
   int scale() const;
+  // The largest scale the box offers: the largest whose window fits the
+  // available part of the window's screen, at least 1.
+  int mostScale() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -66,6 +77,7 @@ class FrmPreview : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -80,6 +92,20 @@ class FrmPreview : public QWidget {
   void onScale();
   void onChangeKey();
   void releaseAll();
+  // Offers the scales that fit `screen` (the window's own when null), lowering
+  // the scale shown when it no longer fits.
+  void fitToScreen(QScreen* screen = nullptr);
+  // The window's size, frame included, with the screen at `scale`.
+  QSize windowSizeAt(int scale);
+  QMargins frameMargins() const;
+  // Where it stood on `screen` when last closed there, if that still lies on
+  // it (with the scale it had); otherwise over its owner.
+  void placeOn(QScreen* screen, const std::optional<QPoint>& stored);
+  void rememberPlace();
+  void watchScreen(QScreen* screen);
+  // Whether the window may close: keeps the run's save when asked to, and asks
+  // about a save the run changed. False leaves the window open.
+  bool settleSave();
   // The keys of the next frame: the keyboard's and the plan's.
   preview::KeyWord keysNow() const;
   bool playingPlan() const;
@@ -97,12 +123,15 @@ class FrmPreview : public QWidget {
   preview::KeyWord held_ = 0;
   bool paused_ = false;
   bool fast_ = false;
+  bool throwaway_ = false;
+  bool screenWatched_ = false;
+  QMetaObject::Connection screenRoom_;  // the watched screen's available geometry
   std::vector<preview::Press> plan_;
   long long planEnd_ = 0;
   std::optional<preview::GbaKey> capturing_;  // "Change Key...": the button waiting for a key
   std::unique_ptr<PreviewSound> sound_;       // "Mute", the volume, and the output if any
 
-  QLabel* picScreen = nullptr;
+  GbaScreen* picScreen = nullptr;
   QComboBox* cboScale = nullptr;
   QPushButton* cmdPause = nullptr;  // "Pause"
   QPushButton* cmdReset = nullptr;  // "Reset"

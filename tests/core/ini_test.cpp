@@ -36,6 +36,25 @@ TEST(Ini, KeysAndSectionsMatchWithoutCaseAndWritesKeepOtherLines) {
             "[options]\nBuffSize=400\ncDub=1\n[Files]\npnes=/x/pocketnes.gba\n");
 }
 
+// Writing the value a key holds already leaves the file as it is, not even
+// replaced; any other value replaces it.
+TEST(Ini, AValueStoredAlreadyIsNotWrittenAgain) {
+  test::TempHome home;
+  const fs::path ini = home.root() / "Quarvel.ini";
+  WriteINI(ini, "files", "path", "/roms");
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(ini.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto first = inode();
+  WriteINI(ini, "Files", "PATH", "/roms");
+  EXPECT_EQ(inode(), first);
+  WriteINI(ini, "files", "path", "/games");
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(ReadWholeFile(ini), "[files]\npath=/games\n");
+}
+
 TEST(Ini, ValuesAreTrimmedCutAt749AndKeepCode255) {
   test::TempHome home;
   const fs::path ini = home.ini();

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstring>
-
 #include "core/bytes.h"
 
 namespace quarvel::preview {
@@ -19,14 +17,10 @@ uint32_t be32(const std::string& s, size_t at) {
 
 Frame pattern() {
   Frame f;
-  f.rgb.resize(240 * 160 * 3);
+  f.pixels.resize(240 * 160);
   for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 240; ++x) {
-      uint8_t* p = &f.rgb[(y * 240 + x) * 3];
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
-      p[2] = static_cast<uint8_t>(x ^ y);
-    }
+    for (int x = 0; x < 240; ++x)
+      f.setPixel(x, y, static_cast<uint32_t>((x << 16) | (y << 8) | ((x ^ y) & 0xFF)));
   return f;
 }
 
@@ -67,23 +61,26 @@ TEST(FramePng, HoldsThePixelsInCheckedChunks) {
   for (int y = 0; y < 160; ++y) {
     const size_t row = static_cast<size_t>(y) * (1 + 240 * 3);
     ASSERT_EQ(raw[row], '\0');
-    ASSERT_EQ(0, std::memcmp(raw.data() + row + 1, &f.rgb[y * 240 * 3], 240 * 3)) << "row " << y;
+    std::string triples;
+    for (int x = 0; x < 240; ++x)
+      for (const int shift : {16, 8, 0}) triples += static_cast<char>(f.pixel(x, y) >> shift);
+    ASSERT_EQ(raw.substr(row + 1, 240 * 3), triples) << "row " << y;
   }
 }
 
 TEST(FramePng, RefusesPixelsThatDoNotFitTheSize) {
   Frame f;
-  f.rgb.resize(10);
+  f.pixels.resize(10);
   EXPECT_THROW(encodePng(f), std::invalid_argument);
 }
 
 TEST(FrameColours, CountsEachColourOnce) {
   Frame f;
-  f.rgb.assign(240 * 160 * 3, 0);
+  f.pixels.assign(240 * 160, 0xFF000000);
   EXPECT_EQ(distinctColours(f), 1u);
-  f.rgb[3 * 500 + 2] = 1;  // one pixel a little blue
-  f.rgb[3 * 900 + 2] = 1;  // another of the same
-  f.rgb[3 * 38399] = 255;  // the last pixel red
+  f.setPixel(20, 2, 0x000001);     // one pixel a little blue
+  f.setPixel(180, 3, 0x000001);    // another of the same
+  f.setPixel(239, 159, 0xFF0000);  // the last pixel red
   EXPECT_EQ(distinctColours(f), 3u);
   // x and y in red and green are all different.
   EXPECT_EQ(distinctColours(pattern()), 240u * 160u);

@@ -333,5 +333,19 @@ TEST_F(RealPocketNes, TheCheckSaysWhatTheEmulatorShows) {
   }
 }
 
+// Looking at the menu, or starting a game from it, stores nothing in the save:
+// closing such a preview has no save to ask about.
+TEST_F(RealPocketNes, NeitherTheMenuNorAStartedGameStoresASave) {
+  const fs::path image = build("two.gba", {rom("ALPHA"), rom("BRAVO")});
+  for (const bool startGame : {false, true}) {
+    auto runner = preview::openMgbaRunner(image, dir / "two.sav");
+    for (int f = 0; f < kMenuFrames + 300; ++f)
+      runner->runFrame(startGame && f >= kMenuFrames && f < kMenuFrames + 6
+                           ? preview::keyBit(GbaKey::A)
+                           : preview::KeyWord{0});
+    EXPECT_FALSE(runner->saveChanged()) << (startGame ? "a game started" : "the menu");
+  }
+}
+
 }  // namespace
 }  // namespace quarvel::test

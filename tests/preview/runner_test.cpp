@@ -37,7 +37,10 @@ TEST_F(MgbaRunnerTest, EachFrameShowsTheKeysHeld) {
     // The program redraws the screen every four frames or so, reading the keys before each.
     hold(*run, keys, 12);
     const Frame& f = run->frame();
-    ASSERT_EQ(f.rgb.size(), 240u * 160u * 3u);
+    ASSERT_EQ(f.pixels.size(), 240u * 160u);
+    // Opaque words, as the window paints them.
+    EXPECT_EQ(f.pixels.front() >> 24, 0xFFu);
+    EXPECT_EQ(f.pixels.back() >> 24, 0xFFu);
     EXPECT_EQ(f.pixel(0, 0), test::upperColour(keys)) << "keys " << keys;
     EXPECT_EQ(f.pixel(239, 79), test::upperColour(keys)) << "keys " << keys;
     EXPECT_EQ(f.pixel(0, 80), test::lowerColour());
@@ -154,6 +157,42 @@ TEST_F(MgbaRunnerTest, SoundNotTakenStaysWithinTheBacklog) {
   EXPECT_THROW(run->setAudioRate(0), PreviewError);
 }
 
+// The window asks about keeping the save only when the game stored something.
+TEST_F(MgbaRunnerTest, TellsWhetherTheGameStoredAnything) {
+  for (const bool saveFileThere : {false, true}) {
+    SCOPED_TRACE(saveFileThere ? "a blank save file" : "no save file");
+    if (saveFileThere) test::writeFile(save, std::string(32768, '\xFF'));
+    auto run = openMgbaRunner(image, save);
+    hold(*run, 0, 30);
+    EXPECT_FALSE(run->saveChanged()) << "the program stores only while Start is held";
+    hold(*run, keyBit(Start), 10);
+    EXPECT_TRUE(run->saveChanged());
+    // Kept, the file holds what the run holds.
+    run->keepSave();
+    EXPECT_FALSE(run->saveChanged());
+    fs::remove(save);
+  }
+}
+
+TEST(SaveDiffers, ReadsMemoryPastTheShorterAsErased) {
+  const struct {
+    std::string before, after;
+    bool differs;
+  } cases[] = {
+      {"", "", false},
+      {"", std::string(65536, '\xFF'), false},  // no file, nothing stored
+      {std::string(32768, '\xFF'), std::string(65536, '\xFF'), false},
+      {"", std::string(100, '\xFF') + "Q", true},
+      {"AB", "AB\xFF\xFF", false},
+      {"AB", "AC\xFF\xFF", true},
+      {std::string("AB\0", 3), "AB", true},  // the shorter ends where the longer holds a 00
+      {"AB\xFF", "AB", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveCopy::saveDiffers(c.before, c.after), c.differs)
+        << c.before.size() << " against " << c.after.size();
+}
+
 TEST_F(MgbaRunnerTest, RefusesWhatIsNoGbaImage) {
   EXPECT_THROW(openMgbaRunner(home.root() / "missing.gba", save), PreviewError);
   const fs::path text = home.root() / "notes.gba";
@@ -169,7 +208,7 @@ TEST_F(MgbaRunnerTest, NoiseBehindAValidStartRunsWithoutHarm) {
     test::writeFile(noise, test::noiseImage(seed));
     auto run = openMgbaRunner(noise, saveFileFor(noise));
     hold(*run, keyBit(Start), 30);
-    EXPECT_EQ(run->frame().rgb.size(), 240u * 160u * 3u) << seed;
+    EXPECT_EQ(run->frame().pixels.size(), 240u * 160u) << seed;
   }
 }
 

@@ -2,13 +2,20 @@
 // its scale, the keyboard as the GBA's keys, the buttons, the key map in
 // "Selvane.ini", the save kept only on request; and its two ways in from the
 // main window.
+#include <link.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 
 #include "core/files.h"
 #include "preview/key_map.h"
@@ -42,10 +49,13 @@ class PreviewWindowTest : public WindowTest {
     if (!c) ADD_FAILURE() << "no control " << name;
     return c;
   }
+  // The screen as it paints itself.
+  static QImage painted(ui::FrmPreview* w) {
+    return child<QWidget>(w, "picScreen")->grab().toImage();
+  }
   // The colour shown at a GBA pixel, whatever the scale.
   static uint32_t shown(ui::FrmPreview* w, int x, int y) {
-    const QImage screen = child<QLabel>(w, "picScreen")->pixmap().toImage();
-    return screen.pixel(x * w->scale(), y * w->scale()) & 0xFFFFFF;
+    return painted(w).pixel(x * w->scale(), y * w->scale()) & 0xFFFFFF;
   }
   fs::path image = home.root() / "games" / "game.gba";
   fs::path save = home.root() / "games" / "game.sav";
@@ -54,23 +64,103 @@ class PreviewWindowTest : public WindowTest {
 TEST_F(PreviewWindowTest, RunsTheImageAtTwiceItsSizeAndAnswersTheKeys) {
   auto* w = open();
   ASSERT_TRUE(w);
-  EXPECT_EQ(child<QLabel>(w, "picScreen")->size(), QSize(480, 320));
-  QTRY_VERIFY_WITH_TIMEOUT(shown(w, 0, 159) == lowerColour(), 5000);
+  EXPECT_EQ(child<QWidget>(w, "picScreen")->size(), QSize(480, 320));
+  ASSERT_TRUE(eventually([&] { return shown(w, 0, 159) == lowerColour(); }));
   EXPECT_EQ(shown(w, 0, 0), upperColour(0));
+  // Sharp pixels: the two rows of GBA row 79 are the upper colour, those of
+  // row 80 the lower one, with nothing blended between.
+  const QImage screen = painted(w);
+  for (const int y : {158, 159}) EXPECT_EQ(screen.pixel(100, y) & 0xFFFFFF, upperColour(0)) << y;
+  for (const int y : {160, 161}) EXPECT_EQ(screen.pixel(100, y) & 0xFFFFFF, lowerColour()) << y;
 
   QTest::keyPress(w, Qt::Key_X);  // A
   QTest::keyPress(w, Qt::Key_Up);
   EXPECT_EQ(w->heldKeys(), keyBit(preview::A) | keyBit(preview::Up));
   const uint32_t held = upperColour(keyBit(preview::A) | keyBit(preview::Up));
-  QTRY_VERIFY_WITH_TIMEOUT(shown(w, 100, 40) == held, 5000);
+  ASSERT_TRUE(eventually([&] { return shown(w, 100, 40) == held; }));
   QTest::keyRelease(w, Qt::Key_X);
   QTest::keyRelease(w, Qt::Key_Up);
   EXPECT_EQ(w->heldKeys(), 0);
-  QTRY_VERIFY_WITH_TIMEOUT(shown(w, 100, 40) == upperColour(0), 5000);
+  ASSERT_TRUE(eventually([&] { return shown(w, 100, 40) == upperColour(0); }));
   // A key the map does not know plays nothing.
   QTest::keyPress(w, Qt::Key_Q);
   EXPECT_EQ(w->heldKeys(), 0);
   w->close();
+}
+
+// Records the parts of a widget each paint covers.
+struct PaintRecorder : QObject {
+  std::vector<QRect> rects;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+    return false;
+  }
+};
+
+TEST_F(PreviewWindowTest, PaintsOnlyTheRowsAFrameChanged) {
+  auto* w = open();
+  ASSERT_TRUE(w);
+  // Drawn whole a few times over.
+  ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > 30; }));
+  auto* screen = child<QWidget>(w, "picScreen");
+  PaintRecorder paints;
+  screen->installEventFilter(&paints);
+  // The program draws the same screen again and again: nothing to paint.
+  const long long from = w->runner().framesRun();
+  ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > from + 20; }));
+  EXPECT_EQ(paints.rects, std::vector<QRect>{});
+  // A key held changes the upper half's colour: that band alone is painted.
+  // (Grabbing the screen would paint it whole, so the test waits on the paints.)
+  const auto covered = [&] {
+    QRect all;
+    for (const QRect& r : paints.rects) all |= r;
+    return all;
+  };
+  QTest::keyPress(w, Qt::Key_X);
+  ASSERT_TRUE(eventually([&] { return covered() == QRect(0, 0, 480, 160); }));
+  QTest::qWait(50);
+  QTest::keyRelease(w, Qt::Key_X);
+  screen->removeEventFilter(&paints);
+  for (const QRect& r : paints.rects)
+    EXPECT_TRUE(QRect(0, 0, 480, 160).contains(r)) << r.y() << "+" << r.height();
+  w->close();
+}
+
+// The screen alone, at whole scales (a copy of a picture of its size) and at a
+// size that is none (the painter scales): every pixel shows the GBA pixel under
+// it, never a blend.
+TEST(GbaScreen, ShowsEachPixelSharpAtAnySize) {
+  preview::Frame f;
+  f.pixels.resize(240 * 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) f.setPixel(x, y, (x * 1061 + y * 7919) & 0xFFFFFF);
+  for (const QSize size : {QSize(240, 160), QSize(480, 320), QSize(720, 480), QSize(960, 640),
+                           QSize(1200, 800), QSize(300, 200)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    ui::GbaScreen screen(nullptr);
+    screen.setFixedSize(size);
+    screen.showFrame(f);
+    const QImage shown = screen.grab().toImage();
+    ASSERT_EQ(shown.size(), size);
+    const bool whole = size.width() % 240 == 0;
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const uint32_t c = shown.pixel(x, y) & 0xFFFFFF;
+        const int gx = x * 240 / size.width(), gy = y * 160 / size.height();
+        // At a whole scale, exactly the GBA pixel under it; at another size the
+        // painter may round to the one beside it.
+        const int reach = whole ? 0 : 1;
+        bool sharp = false;
+        for (int dy = -reach; dy <= reach; ++dy)
+          for (int dx = -reach; dx <= reach; ++dx) {
+            const int px = std::clamp(gx + dx, 0, 239), py = std::clamp(gy + dy, 0, 159);
+            sharp = sharp || c == f.pixel(px, py);
+          }
+        wrong += !sharp;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(PreviewWindowTest, ShowsTheKeyMapAndStoresAChangedKey) {
@@ -103,11 +193,11 @@ TEST_F(PreviewWindowTest, ShowsTheKeyMapAndStoresAChangedKey) {
 TEST_F(PreviewWindowTest, ScalePauseResetAndScreenshot) {
   auto* w = open();
   ASSERT_TRUE(w);
-  child<QComboBox>(w, "cboScale")->setCurrentIndex(3);
-  EXPECT_EQ(child<QLabel>(w, "picScreen")->size(), QSize(960, 640));
-  EXPECT_EQ(ReadINI(home.configDir() / "Selvane.ini", "preview", "scale"), "4");
+  child<QComboBox>(w, "cboScale")->setCurrentIndex(0);
+  EXPECT_EQ(child<QWidget>(w, "picScreen")->size(), QSize(240, 160));
+  EXPECT_EQ(ReadINI(home.configDir() / "Selvane.ini", "preview", "scale"), "1");
 
-  QTRY_VERIFY_WITH_TIMEOUT(w->runner().framesRun() > 10, 5000);
+  ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > 10; }));
   auto* pause = child<QPushButton>(w, "cmdPause");
   pause->click();
   EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
@@ -118,7 +208,7 @@ TEST_F(PreviewWindowTest, ScalePauseResetAndScreenshot) {
   EXPECT_EQ(w->runner().framesRun(), 0);
   pause->click();
   EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
-  QTRY_VERIFY_WITH_TIMEOUT(w->runner().framesRun() > 10, 5000);
+  ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > 10; }));
 
   // A name typed without extension gets ".png".
   const fs::path shot = home.root() / "shots" / "menu";
@@ -134,25 +224,179 @@ TEST_F(PreviewWindowTest, ScalePauseResetAndScreenshot) {
   w->close();
 }
 
-TEST_F(PreviewWindowTest, TheSaveFileChangesOnlyWithKeepSave) {
+// The run's save reaches the file only when kept: ticked "Keep save", or Yes to
+// the question closing asks when the run changed the save. Cancel goes back to
+// the game (a careful user who closed by mistake loses nothing) and the next
+// close asks again.
+TEST_F(PreviewWindowTest, TheSaveFileChangesOnlyWhenKept) {
   const std::string blank(65536, '\xFF');
-  writeFile(save, blank);
-  for (const bool keep : {false, true}) {
+  const struct {
+    const char* what;
+    bool tick;
+    std::vector<Answer> answers;
+    size_t questions;
+    bool kept;
+  } cases[] = {
+      {"Keep save ticked", true, {}, 0, true},
+      {"Yes", false, {Answer::Yes}, 1, true},
+      {"No", false, {Answer::No}, 1, false},
+      {"Cancel, then No", false, {Answer::Cancel, Answer::No}, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(save, blank);
     auto* w = open();
     ASSERT_TRUE(w);
     QTest::keyPress(w, Qt::Key_Return);  // Start: the program stores into its SRAM
-    QTRY_VERIFY_WITH_TIMEOUT(shown(w, 0, 0) == upperColour(keyBit(preview::Start)), 5000);
+    ASSERT_TRUE(eventually([&] { return shown(w, 0, 0) == upperColour(keyBit(preview::Start)); }));
     QTest::keyRelease(w, Qt::Key_Return);
-    child<QCheckBox>(w, "chkKeepSave")->setChecked(keep);
+    child<QCheckBox>(w, "chkKeepSave")->setChecked(c.tick);
+    dialogs.clear();
+    for (const Answer a : c.answers) dialogs.queueAnswer(a);
+    QPointer<ui::FrmPreview> alive = w;
     child<QPushButton>(w, "cmdClose")->click();
-    const Bytes after = ReadWholeFile(save);
-    if (!keep) {
-      EXPECT_EQ(after, blank);
-    } else {
-      ASSERT_EQ(after.size(), 65536u);
-      EXPECT_EQ(after[kStoredAt], kStoredByte);
+    if (c.answers.size() > 1) {
+      ASSERT_TRUE(alive && w->isVisible()) << "Cancel closed the window";
+      const long long frames = w->runner().framesRun();
+      ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > frames; }));  // playing on
+      child<QPushButton>(w, "cmdClose")->click();
     }
+    EXPECT_FALSE(alive && alive->isVisible());
+    ASSERT_EQ(dialogs.questions().size(), c.questions);
+    for (const auto& q : dialogs.questions())
+      EXPECT_EQ(q.substr(0, q.find('\n')), "Keep the save this run made?");
+    const Bytes after = ReadWholeFile(save);
+    ASSERT_EQ(after.size(), 65536u);
+    EXPECT_EQ(after[kStoredAt], c.kept ? kStoredByte : '\xFF');
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Nothing to ask: a run that stored nothing, and a run of a temporary image,
+// whose save goes with it.
+TEST_F(PreviewWindowTest, ClosesWithoutAQuestionWhenThereIsNoSaveToKeep) {
+  const std::string blank(65536, '\xFF');
+  writeFile(save, blank);
+  auto* w = open();
+  ASSERT_TRUE(w);
+  const long long frames = w->runner().framesRun();
+  ASSERT_TRUE(eventually([&] { return w->runner().framesRun() > frames + 10; }));
+  child<QPushButton>(w, "cmdClose")->click();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(dialogs.questions(), std::vector<std::string>{});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  w = open();
+  ASSERT_TRUE(w);
+  auto* keep = child<QCheckBox>(w, "chkKeepSave");
+  keep->setChecked(true);
+  w->setThrowawaySave(true);
+  EXPECT_TRUE(w->throwawaySave());
+  EXPECT_FALSE(keep->isChecked());
+  EXPECT_FALSE(keep->isEnabled());
+  QTest::keyPress(w, Qt::Key_Return);
+  ASSERT_TRUE(eventually([&] { return w->runner().saveChanged(); }));
+  QTest::keyRelease(w, Qt::Key_Return);
+  child<QPushButton>(w, "cmdClose")->click();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(dialogs.questions(), std::vector<std::string>{});
+  EXPECT_EQ(ReadWholeFile(save), blank);
+}
+
+// The scales offered are those whose window fits the available part of the
+// screen it is on; a scale chosen on a larger screen is lowered, not forgotten.
+TEST_F(PreviewWindowTest, OffersTheScalesThatFitItsScreen) {
+  WriteINI(home.configDir() / "Selvane.ini", "preview", "scale", "4");
+  auto* w = open();
+  ASSERT_TRUE(w);
+  const auto screenName = [w] { return w->screen()->name(); };
+  const auto fits = [w] { return w->screen()->availableGeometry().contains(w->frameGeometry()); };
+  EXPECT_EQ(screenName(), QStringLiteral("Desk"));  // 800x800
+  EXPECT_EQ(w->mostScale(), 2);
+  EXPECT_EQ(child<QComboBox>(w, "cboScale")->count(), 2);
+  EXPECT_EQ(w->scale(), 2);
+  EXPECT_TRUE(fits());
+  EXPECT_EQ(ReadINI(home.configDir() / "Selvane.ini", "preview", "scale"), "4");
+
+  w->move(1000, 100);
+  ASSERT_TRUE(eventually([&] { return screenName() == QStringLiteral("Wide"); }));  // 1920x1200
+  EXPECT_EQ(w->mostScale(), 4);
+  EXPECT_EQ(w->scale(), 2);
+  child<QComboBox>(w, "cboScale")->setCurrentIndex(3);
+  EXPECT_EQ(child<QWidget>(w, "picScreen")->size(), QSize(960, 640));
+  ASSERT_TRUE(eventually([&] { return fits(); }));
+
+  w->move(0, 800);
+  ASSERT_TRUE(eventually(
+      [&] { return screenName() == QStringLiteral("Small"); }));  // 400x300: not even 1x fits
+  EXPECT_EQ(w->mostScale(), 1);
+  EXPECT_EQ(w->scale(), 1);
+  w->close();
+}
+
+// Closed on a screen, the window opens there again where it stood, at its
+// scale, if that place still lies on the screen.
+TEST_F(PreviewWindowTest, OpensWhereItStoodOnItsScreen) {
+  const fs::path selvane = home.configDir() / "Selvane.ini";
+  window->move(900, 100);  // the main window on the wide screen
+  auto* w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->screen()->name(), QStringLiteral("Wide"));
+  w->move(1000, 150);
+  child<QComboBox>(w, "cboScale")->setCurrentIndex(2);
+  w->close();
+  EXPECT_EQ(ReadINI(selvane, "preview", "place.Wide.1920x1200"), "200,150,3");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->pos(), QPoint(1000, 150));
+  EXPECT_EQ(w->scale(), 3);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A place past the screen's edge (the screen was smaller, or the window larger)
+  // is not used: the window opens wholly on the screen.
+  WriteINI(selvane, "preview", "place.Wide.1920x1200", "1500,1000,3");
+  w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->screen()->name(), QStringLiteral("Wide"));
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  EXPECT_NE(w->pos(), QPoint(2300, 1000));
+  w->close();
+}
+
+// The names of the shared objects loaded into this process that hold `part`.
+std::vector<std::string> loaded(const char* part) {
+  struct Search {
+    const char* part;
+    std::vector<std::string> found;
+  } search{part, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
+          s->found.emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+// Starting the program costs nothing of the emulator: its module, and libmgba
+// with it, load when the first preview opens.
+TEST_F(PreviewWindowTest, TheEmulatorLoadsWithTheFirstPreview) {
+  if (!loaded("libquarvel-preview").empty())
+    GTEST_SKIP() << "an earlier test in this process opened a preview";
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loaded("libquarvel-preview"), std::vector<std::string>{});
+  EXPECT_EQ(loaded("libmgba"), std::vector<std::string>{});
+  auto* w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(loaded("libquarvel-preview").size(), 1u);
+  EXPECT_EQ(loaded("libmgba").size(), 1u);
+  w->close();
 }
 
 TEST_F(PreviewWindowTest, OpensFromTheToolsMenuAndAfterABuild) {
@@ -179,7 +423,7 @@ TEST_F(PreviewWindowTest, OpensFromTheToolsMenuAndAfterABuild) {
   ASSERT_TRUE(fs::exists(built));
   w = window->findChild<ui::FrmPreview*>("FrmPreview");
   ASSERT_TRUE(w) << (dialogs.messages().empty() ? "" : dialogs.messages().back());
-  QTRY_VERIFY_WITH_TIMEOUT(shown(w, 0, 159) == lowerColour(), 5000);
+  ASSERT_TRUE(eventually([&] { return shown(w, 0, 159) == lowerColour(); }));
   w->close();
   item->trigger();  // cancelled: the queue is empty
   EXPECT_EQ(dialogs.fileRequests().back().initialFile, built);

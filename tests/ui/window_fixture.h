@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,6 +112,15 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Session> session;
   std::unique_ptr<ui::FrmMain> window;
 };
+
+// Runs the window events until `holds()` is true, for at most `ms`; a failure
+// says so (QTRY_VERIFY would end the test silently, unseen by GoogleTest).
+template <typename F>
+::testing::AssertionResult eventually(F holds, int ms = 5000) {
+  if (QTest::qWaitFor([&] { return static_cast<bool>(holds()); }, ms))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "still not so after " << ms << " ms";
+}
 
 // A title padded to the 32 characters a row shows.
 inline std::string row32(const std::string& title) {

@@ -135,37 +135,34 @@ class MgbaRunner : public Runner {
     // this size outlast a reset).
     core_->setAudioBufferSize(core_.get(), kAudioBacklog);
     setAudioRate(kDefaultAudioRate);
-    frame_.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
-    copyFrame();
+    frame_.pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
   }
 
   void runFrame(KeyWord keys) override {
     core_->setKeys(core_.get(), keys);
     core_->runFrame(core_.get());
     ++frames_;
-    copyFrame();
+    stale_ = true;
   }
 
-  const Frame& frame() const override { return frame_; }
+  const Frame& frame() const override {
+    // Converted when asked for: frames run faster than they are shown skip it.
+    if (stale_) copyFrame();
+    return frame_;
+  }
   long long framesRun() const override { return frames_; }
 
   void reset() override {
     core_->reset(core_.get());
     frames_ = 0;
-    copyFrame();
+    stale_ = true;
   }
 
   const std::filesystem::path& savePath() const override { return save_.user(); }
 
-  void keepSave() override {
-    // The core's own copy: the file behind it may not have been written back yet.
-    void* data = nullptr;
-    const size_t size = core_->savedataClone(core_.get(), &data);
-    const Bytes bytes =
-        size > 0 ? Bytes(static_cast<const char*>(data), size) : ReadWholeFile(save_.temporary());
-    std::free(data);
-    save_.keep(bytes);
-  }
+  void keepSave() override { save_.keep(saveData()); }
+
+  bool saveChanged() const override { return save_.changedBy(saveData()); }
 
   int audioRate() const override { return audioRate_; }
 
@@ -192,21 +189,30 @@ class MgbaRunner : public Runner {
   }
 
  private:
-  void copyFrame() {
-    // color_t holds red in its low byte, then green and blue.
-    uint8_t* out = frame_.rgb.data();
-    for (const color_t c : pixels_) {
-      *out++ = static_cast<uint8_t>(c & 0xFF);
-      *out++ = static_cast<uint8_t>((c >> 8) & 0xFF);
-      *out++ = static_cast<uint8_t>((c >> 16) & 0xFF);
-    }
+  Bytes saveData() const {
+    // The core's own copy: the file behind it may not have been written back yet.
+    void* data = nullptr;
+    const size_t size = core_->savedataClone(core_.get(), &data);
+    Bytes bytes =
+        size > 0 ? Bytes(static_cast<const char*>(data), size) : ReadWholeFile(save_.temporary());
+    std::free(data);
+    return bytes;
+  }
+
+  void copyFrame() const {
+    // color_t holds red in its low byte, then green and blue: its bytes
+    // reversed and shifted down read 0x00RRGGBB.
+    uint32_t* out = frame_.pixels.data();
+    for (const color_t c : pixels_) *out++ = 0xFF000000 | (__builtin_bswap32(c) >> 8);
+    stale_ = false;
   }
 
   SaveCopy save_;                     // outlives the core, which writes into its file
   std::unique_ptr<ImageCopy> image_;  // outlives the core, which maps it
   std::unique_ptr<mCore, CoreDeleter> core_;
   std::vector<color_t> pixels_;
-  Frame frame_;
+  mutable Frame frame_;
+  mutable bool stale_ = true;  // frame_ is older than the core's screen
   long long frames_ = 0;
   int audioRate_ = kDefaultAudioRate;
 };

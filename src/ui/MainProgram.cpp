@@ -1,0 +1,45 @@
+#include "ui/MainProgram.h"
+
+#include <QApplication>
+#include <string>
+
+#include "core/session.h"
+#include "core/temp_files.h"
+#include "ui/FrmMain.h"
+#include "ui/QtDialogs.h"
+#include "ui/QtProgramStarter.h"
+#include "ui/WidgetKit.h"
+
+namespace quarvel::ui {
+
+int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quarvel"));
+  // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
+  removeTemporaryFilesOnSignals();
+  QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
+  // Windows without an owner (message boxes, pickers) show it too, and the
+  // desktop matches the running program to its installed entry.
+  QApplication::setWindowIcon(programIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quarvel.Quarvel"));
+
+  // The whole text after the program name names a project file, spaces and all
+  // (Qt has taken its own options out of argv by now).
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+
+  Session session;
+  QtProgramStarter starter;
+  session.programStarter = &starter;
+  QtDialogs dialogs;
+  FrmMain window(session, dialogs);
+  dialogs.setParent(&window);
+  if (hooks.windowMade) hooks.windowMade(window);
+  window.load(commandLine);
+  return app.exec();
+}
+
+}  // namespace quarvel::ui
