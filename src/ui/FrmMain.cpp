@@ -17,6 +17,7 @@
 #include "ui/CartUsageBar.h"
 #include "ui/DirBrowser.h"
 #include "ui/FrmLoading.h"
+#include "ui/FrmPreview.h"
 #include "ui/FrmSplitter.h"
 #include "ui/QtDialogs.h"
 #include "ui/WidgetKit.h"
@@ -444,7 +445,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   // A changed list is not lost without a word; Cancel keeps the program running.
   bool mayClose = false;
   guarded([&] { mayClose = busy() ? false : romlist::keepOrDiscardChanges(s_, ui_); });
-  if (!mayClose) {
+  // A preview asks about the save its run made; Cancel there keeps the program too.
+  auto* preview = findChild<FrmPreview*>(QStringLiteral("FrmPreview"), Qt::FindDirectChildrenOnly);
+  if (!mayClose || (preview && preview->isVisible() && !preview->close())) {
     event->ignore();
     return;
   }

@@ -71,6 +71,7 @@ void FrmMain::onPreviewRom() {
   // The run works on its own copy of the image: the temporary folder goes at once.
   FrmPreview* w = FrmPreview::showImage(s_, ui_, built->image, this, false);
   if (!w) return;
+  w->setThrowawaySave(true);  // the save goes with the temporary image
   w->playPresses(
       preview::menuStartPresses(built->start.menuFrame, built->start.downs, built->start.pressA));
   showDone("Previewing " + built->title);

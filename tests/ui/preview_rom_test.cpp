@@ -3,6 +3,7 @@
 // ROM from the emulator's menu. Each ROM fills the screen with a colour of its
 // own, so the screen tells which one runs.
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
@@ -64,6 +65,8 @@ class PreviewRomTest : public WindowTest {
                     << (dialogs.messages().empty() ? "" : dialogs.messages().back());
       return {};
     }
+    // Its save goes with the temporary image: nothing to keep, nothing asked.
+    EXPECT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("chkKeepSave"))->isEnabled());
     // Tab held on the screen runs the game fast.
     auto* screen = w->findChild<QWidget*>(QStringLiteral("picScreen"));
     QTest::keyPress(screen, Qt::Key_Tab);

@@ -272,6 +272,27 @@ TEST_F(PreviewWindowTest, TheSaveFileChangesOnlyWhenKept) {
   }
 }
 
+// Closing the program closes the preview first: Cancel to its question keeps
+// both open, so the run's save is not lost on the way out.
+TEST_F(PreviewWindowTest, CancelToTheSaveQuestionKeepsTheProgramOpen) {
+  writeFile(save, std::string(65536, '\xFF'));
+  auto* w = open();
+  ASSERT_TRUE(w);
+  QTest::keyPress(w, Qt::Key_Return);  // Start: the program stores into its SRAM
+  ASSERT_TRUE(eventually([&] { return shown(w, 0, 0) == upperColour(keyBit(preview::Start)); }));
+  QTest::keyRelease(w, Qt::Key_Return);
+  window->show();
+  dialogs.clear();
+  dialogs.queueAnswer(Answer::Cancel);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  dialogs.queueAnswer(Answer::Yes);
+  EXPECT_TRUE(window->close());
+  EXPECT_NE(ReadWholeFile(save), std::string(65536, '\xFF'));
+}
+
 // Nothing to ask: a run that stored nothing, and a run of a temporary image,
 // whose save goes with it.
 TEST_F(PreviewWindowTest, ClosesWithoutAQuestionWhenThereIsNoSaveToKeep) {
