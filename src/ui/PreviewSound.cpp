@@ -92,7 +92,10 @@ void PreviewSound::setOutput(std::unique_ptr<SoundOutput> output, preview::Runne
 }
 
 void PreviewSound::feed(preview::Runner& run, bool audible) {
-  const bool play = out_ && audible && !muted();
+  // Without a device nothing is ever heard: the core keeps no more than its
+  // short backlog, so there is nothing to take.
+  if (!out_) return;
+  const bool play = audible && !muted();
   size_t frames = 0;
   while ((frames = run.takeAudio(buffer_.data(), preview::kAudioBacklog)) > 0)
     if (play) out_->write(buffer_.data(), frames);
