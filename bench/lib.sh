@@ -55,3 +55,15 @@ make_flashing_rom() {
     head -c 8192 /dev/zero
   } >"$file"
 }
+
+# on_a_display SCRIPT ARGS...: with no display, runs SCRIPT again under a private
+# Xvfb when xvfb-run is installed, else goes on on Qt's offscreen platform
+# (QT_QPA_PLATFORM set by the caller wins).
+on_a_display() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    if command -v xvfb-run >/dev/null && [ -z "${QUARVEL_UNDER_XVFB:-}" ]; then
+      QUARVEL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+    export QT_QPA_PLATFORM=offscreen
+  fi
+}

@@ -22,12 +22,7 @@ bench="$bin/bench_preview_cpu"
 # shellcheck source=bench/lib.sh
 . "$here/bench/lib.sh"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  if command -v xvfb-run >/dev/null && [ -z "${QUARVEL_UNDER_XVFB:-}" ]; then
-    QUARVEL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-  fi
-  export QT_QPA_PLATFORM=offscreen
-fi
+on_a_display "$0" "$@"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quarvel-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
