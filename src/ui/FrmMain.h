@@ -148,6 +148,9 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   void onBuild();
   // What Build writes, as the window's settings ask.
   compilation::BuildRequest buildRequest() const;
+  // Runs a build with the window busy and its progress on the build's strip,
+  // hidden again after; the focus goes back to where the build began.
+  void withBuildStrip(const std::function<void(UserDialogs&)>& build);
   void showBuildProgress(int done, int total);
   void onNewProject();
   void onLoadProject();

@@ -136,13 +136,19 @@ compilation::BuildRequest FrmMain::buildRequest() const {
   return request;
 }
 
-void FrmMain::onBuild() {
-  if (busy()) return;
+void FrmMain::withBuildStrip(const std::function<void(UserDialogs&)>& build) {
   const BusyGuard busy(*this);
   ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
   pStatus->setValue(0);
-  const auto built = compilation::buildCommand(s_, relay, buildRequest());
+  build(relay);
   pStatus->hide();
+}
+
+void FrmMain::onBuild() {
+  if (busy()) return;
+  std::optional<compilation::BuildResult> built;
+  withBuildStrip(
+      [&](UserDialogs& ui) { built = compilation::buildCommand(s_, ui, buildRequest()); });
   if (!built || !built->written) return;
   showDone(compilation::builtLine(*built));
   // The Tools menu's preview starts at the image last built.

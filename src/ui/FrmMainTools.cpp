@@ -60,13 +60,9 @@ void FrmMain::onPreviewRom() {
     return;
   }
   std::unique_ptr<compilation::PreviewBuild> built;
-  {
-    const BusyGuard busy(*this);
-    ProgressRelay relay(ui_, [this](int done, int total) { showBuildProgress(done, total); });
-    pStatus->setValue(0);
-    built = compilation::buildPreviewImage(s_, relay, buildRequest(), row);
-    pStatus->hide();
-  }
+  withBuildStrip([&](UserDialogs& ui) {
+    built = compilation::buildPreviewImage(s_, ui, buildRequest(), row);
+  });
   if (!built) return;
   // The run works on its own copy of the image: the temporary folder goes at once.
   FrmPreview* w = FrmPreview::showImage(s_, ui_, built->image, this, false);
