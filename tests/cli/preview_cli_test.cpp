@@ -97,8 +97,7 @@ namespace {
 // is then the one that ROM shows when it is alone in an image, where it starts
 // by itself.
 TEST_F(PreviewCommandLine, StartsTheEntryOfTheMenuItIsGiven) {
-  const fs::path emulator =
-      fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+  const fs::path emulator = test::realPocketNes();
   if (!fs::exists(emulator))
     GTEST_SKIP() << "the PocketNES 9.99 image is not at " << emulator.string();
   const fs::path dir = home.root() / "work";

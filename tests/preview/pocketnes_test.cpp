@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 using preview::Frame;
 using preview::GbaKey;
 
-const fs::path kEmulator =
-    fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+const fs::path kEmulator = test::realPocketNes();
 
 // The menu shows within this many frames of power-on; behind a splash picture,
 // which fades in and out first, within the second figure.

@@ -139,4 +139,9 @@ Bytes pngOfOneColour(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint
   return png;
 }
 
+std::filesystem::path realPocketNes() {
+  return std::filesystem::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" /
+         "pocketnes-9.99.gba";
+}
+
 }  // namespace quarvel::test

@@ -58,4 +58,8 @@ Bytes gifHeaderOnly(uint16_t width, uint16_t height);
 // A whole PNG of one colour (8-bit RGB), written row by row, so a large one is cheap to make.
 Bytes pngOfOneColour(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b);
 
+// The real PocketNES 9.99 image beside the project (../shared/emulators), the
+// truth about what Quarvel builds; tests that need it skip when it is missing.
+std::filesystem::path realPocketNes();
+
 }  // namespace quarvel::test

@@ -18,8 +18,7 @@ namespace quarvel::test {
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path kEmulator =
-    fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+const fs::path kEmulator = test::realPocketNes();
 
 class PreviewRomTest : public WindowTest {
  protected:

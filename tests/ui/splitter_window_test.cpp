@@ -252,8 +252,7 @@ TEST_F(SameVersionTest, TheSplitterNamesTheVersionTheMainWindowShows) {
 }
 
 TEST_F(SameVersionTest, TheRealPocketNes999IsNamedAlikeInBoth) {
-  const fs::path real =
-      fs::path(QUARVEL_SOURCE_DIR) / ".." / "shared" / "emulators" / "pocketnes-9.99.gba";
+  const fs::path real = test::realPocketNes();
   if (!fs::exists(real)) GTEST_SKIP() << "the PocketNES 9.99 image is not at " << real.string();
   const auto [shown, label] = versionsFor(real);
   EXPECT_EQ(shown, "9.99");
