@@ -114,7 +114,6 @@ FolderTree::FolderTree(QWidget* parent, const char* treeName)
   view_->setHeaderHidden(true);
   // Deep folders in a narrow tree scroll sideways rather than lose their names.
   view_->setIndentation(12);
-  view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   view_->header()->setStretchLastSection(false);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->expand(top_->index());
@@ -206,11 +205,15 @@ bool FolderTree::setDirectory(const fs::path& dir) {
   populate(item, false);
   view_->setCurrentIndex(item->index());
   view_->expand(item->index());
-  bringIntoView(item->index());
+  // A hidden tree is brought into view when it shows (its event filter): laying
+  // it out now would measure every row for nothing.
+  if (view_->isVisible()) bringCurrentIntoView();
   return true;
 }
 
-void FolderTree::bringIntoView(const QModelIndex& index) {
+void FolderTree::bringCurrentIntoView() {
+  const QModelIndex index = view_->currentIndex();
+  if (!index.isValid()) return;
   view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   // Sideways to where the folder's name begins, not to the end of the widest row.
   QScrollBar* side = view_->horizontalScrollBar();
@@ -298,9 +301,17 @@ bool FolderTree::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // A tree laid out while hidden had no height to centre in; centre once it has.
-  if (watched == view_ && event->type() == QEvent::Show && view_->currentIndex().isValid())
-    bringIntoView(view_->currentIndex());
+  if (watched == view_ && event->type() == QEvent::Show) {
+    // Sized to its rows only once seen: a hidden tree would measure every row
+    // it reads for nothing, as the main window's does at every start.
+    view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    view_->resizeColumnToContents(0);
+    // A tree laid out while hidden had no room to scroll in: into view now, and
+    // again once the window's layout has given it its final size.
+    bringCurrentIntoView();
+    QMetaObject::invokeMethod(
+        this, [this] { bringCurrentIntoView(); }, Qt::QueuedConnection);
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -65,7 +65,7 @@ class FolderTree : public QWidget {
   QStandardItem* folderItem(const std::filesystem::path& path, const std::string& name);
   void populate(QStandardItem* item, bool again);
   bool shown(const std::filesystem::path& folder) const;
-  void bringIntoView(const QModelIndex& index);
+  void bringCurrentIntoView();
   bool goToTyped();
   bool completeTyped();
   std::filesystem::path typedPath() const;

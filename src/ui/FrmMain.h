@@ -199,11 +199,12 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   OwnedDialogs ui_;  // its questions stand over this window
   std::unique_ptr<FrmLoading> loading_;
 
-  bool panelLoading_ = false;   // a selection is filling the panel; edits are not stored
-  bool followGuard_ = false;    // one follow box is being set by the other's handler
-  bool treeGuard_ = false;      // the codes tree is being drawn; its tick events are ours
-  codes::CodesTree codesTree_;  // the tree lHacks shows, for the current ROM's game
-  int pendingGameScroll_ = 0;   // the row of gg1 to scroll to the top once the list shows
+  bool panelLoading_ = false;      // a selection is filling the panel; edits are not stored
+  bool followGuard_ = false;       // one follow box is being set by the other's handler
+  bool treeGuard_ = false;         // the codes tree is being drawn; its tick events are ours
+  bool restoringBrowser_ = false;  // the start is moving the browser to its stored folder
+  codes::CodesTree codesTree_;     // the tree lHacks shows, for the current ROM's game
+  int pendingGameScroll_ = 0;      // the row of gg1 to scroll to the top once the list shows
   int busy_ = 0;
   std::filesystem::path browserDir_;
   std::filesystem::path emulatorPath_;  // the image fpnes shows

@@ -1,6 +1,7 @@
 // The local-files browser of the main window and the commands that add its
 // files (and files dropped on the window) to the ROM list.
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include "pogotools/file_list.h"
@@ -24,6 +25,9 @@ void FrmMain::onDirButton() {
 
 void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
   fillDriveList(Drive1);
+  // Only the folder the browser ends at counts: the start lists its files and
+  // stores it once after this, not for every folder on the way there.
+  const QScopedValueRollback quiet(restoringBrowser_, true);
   std::error_code ec;
   if (browserDir_.empty()) setBrowserDir(std::filesystem::current_path(ec));
   if (!drive.empty()) {
@@ -60,7 +64,7 @@ void FrmMain::setBrowserDir(const std::filesystem::path& dir) {
 void FrmMain::onDirChange() {
   const std::filesystem::path dir = Dir1->directory();
   if (!dir.empty()) browserDir_ = dir;
-  if (browserDir_.empty()) return;
+  if (browserDir_.empty() || restoringBrowser_) return;
   fillFileList();
   s_.writeSetting("files", "path", browserDir_.native());
 }

@@ -1,7 +1,10 @@
 #include "ui/MainProgram.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <string>
+#include <thread>
 
 #include "core/session.h"
 #include "core/temp_files.h"
@@ -13,7 +16,13 @@
 namespace quarvel::ui {
 
 int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
+  // The first text measured reads the desktop's whole font configuration, some
+  // 7 ms of parsing; it runs beside the connection to the display instead of
+  // after it. The font library takes the configuration made here, and is done
+  // with it before the first window is built.
+  std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  fontConfiguration.join();
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
   removeTemporaryFilesOnSignals();

@@ -22,9 +22,12 @@ namespace quarvel::ui {
 QIcon programIcon() {
   static const QIcon icon = [] {
     initIconResource();
+    // The window's own icon is for title bars and task switchers; docks and
+    // launchers take the installed theme's, at every size. Each size given
+    // here is decoded at start and sent to the display with every window
+    // shown: one of 256 pixels cost the start 3 ms.
     QIcon i;
     i.addFile(QStringLiteral(":/icons/quarvel-48.png"), QSize(48, 48));
-    i.addFile(QStringLiteral(":/icons/quarvel-256.png"), QSize(256, 256));
     return i;
   }();
   return icon;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -65,6 +66,25 @@ TEST_F(FolderTreeTest, StandsAtTheFolderAtOnceWithItsNeighboursRead) {
   EXPECT_EQ(view->currentIndex(), current);
   EXPECT_TRUE(inView(view, current));
   EXPECT_EQ(d.findChild<QLineEdit*>("Dir1Path")->text(), q(base / "roms" / "nes"));
+}
+
+TEST_F(FolderTreeTest, ADeepFolderChosenWhileHiddenIsInViewOnceShown) {
+  // Deeper than the narrow tree is wide: the tree must scroll sideways to it.
+  fs::path deep = base;
+  for (int i = 0; i < 12; ++i) deep /= "level" + std::to_string(i);
+  fs::create_directories(deep);
+  QWidget window;
+  window.resize(120, 200);
+  ui::FolderTree tree(&window, "Dir1");
+  tree.setGeometry(0, 0, 120, 200);
+  ASSERT_TRUE(tree.setDirectory(deep));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QModelIndex current = tree.view()->currentIndex();
+  EXPECT_GT(tree.view()->horizontalScrollBar()->value(), 0);
+  EXPECT_TRUE(inView(tree.view(), current));
+  QTest::qWait(20);  // and it stays there
+  EXPECT_TRUE(inView(tree.view(), current));
 }
 
 TEST_F(FolderTreeTest, EnterInThePathBoxGoesThereAndShowsAHiddenFolderTypedIn) {
