@@ -105,7 +105,21 @@ size_t BigList::parse(std::string_view bytes) {
 size_t BigList::load(const std::filesystem::path& file) {
   pending_.reset();
   table_ = Table{};
+  if (preload_ && preload_->file == file) {
+    std::future<Table> read = std::move(preload_->table);
+    preload_.reset();
+    table_ = read.get();
+    return table_.starts.size();
+  }
   return adopt(table_, ReadWholeFile(file, kDatabaseLimit));
+}
+
+void BigList::preload(const std::filesystem::path& file) {
+  preload_ = Preload{file, std::async(std::launch::async, [file] {
+                       Table t;
+                       adopt(t, ReadWholeFile(file, kDatabaseLimit));
+                       return t;
+                     })};
 }
 
 const BigList::Table& BigList::loaded() const {

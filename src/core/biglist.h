@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ class BigList {
   // does not pay for reading the database. A file beyond the limit then throws
   // FileTooLarge at each use.
   void loadLater(const std::filesystem::path& file) { pending_ = file; }
+  // Starts reading the file on a thread of its own, for a program that has
+  // other work before it needs the table: the next load() of the same file
+  // takes what was read, or throws what reading it threw.
+  void preload(const std::filesystem::path& file);
   // Parses records from bytes; stops at the first record that does not fit.
   size_t parse(std::string_view bytes);
   // The file form of the table, records in their order.
@@ -69,6 +74,11 @@ class BigList {
   // The table is a cache of the file, filled at first use when loaded later.
   mutable std::optional<std::filesystem::path> pending_;
   mutable Table table_;
+  struct Preload {
+    std::filesystem::path file;
+    std::future<Table> table;
+  };
+  std::optional<Preload> preload_;
 };
 
 }  // namespace quarvel

@@ -16,6 +16,10 @@
 namespace quarvel::ui {
 
 int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
+  // The ROM database is read while the display is opened and the window built;
+  // the start's own step takes the table when it comes to it.
+  Session session;
+  session.bigList.preload(session.paths.bigList());
   // The first text measured reads the desktop's whole font configuration, some
   // 7 ms of parsing; it runs beside the connection to the display instead of
   // after it. The font library takes the configuration made here, and is done
@@ -40,7 +44,6 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
     commandLine += argv[i];
   }
 
-  Session session;
   QtProgramStarter starter;
   session.programStarter = &starter;
   QtDialogs dialogs;

@@ -100,5 +100,28 @@ TEST(BigList, LoadLaterReadsTheFileAtTheFirstUse) {
   EXPECT_EQ(missing.FindInBigList("d445f698"), -1);
 }
 
+TEST(BigList, APreloadedFileIsTakenByItsLoadWithWhatReadingItThrew) {
+  test::TempHome home;
+  const auto file = home.programDir() / "BigList.txt";
+  const auto entries = makeEntries(3);
+  WriteWholeFile(file, BigList(entries).serialize());
+  BigList b;
+  b.preload(file);
+  EXPECT_EQ(b.load(file), 3u);
+  EXPECT_EQ(b.FindInBigList(entries[2].Crc.str()), 2);
+
+  // Another file than the one read ahead is read as it is now.
+  const auto other = home.programDir() / "Other.txt";
+  WriteWholeFile(other, BigList(makeEntries(5)).serialize());
+  b.preload(file);
+  EXPECT_EQ(b.load(other), 5u);
+
+  // Too large: the load throws as reading it would, and leaves the table empty.
+  std::filesystem::resize_file(file, kDatabaseLimit.bytes + 1);
+  b.preload(file);
+  EXPECT_THROW(b.load(file), FileTooLarge);
+  EXPECT_TRUE(b.empty());
+}
+
 }  // namespace
 }  // namespace quarvel
