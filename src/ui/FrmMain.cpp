@@ -119,8 +119,8 @@ void FrmMain::buildMenus() {
   m_saveas = action(m_file, "m_saveas", QStringLiteral("Save Project &As..."));
   connect(m_saveas, &QAction::triggered, this, [this] { guarded([this] { onSaveProjectAs(); }); });
   m_recent = submenu(m_file, "m_recent", QStringLiteral("Recent &Projects"), ToolTips::Shown);
+  // Filled each time the File menu opens, so it is current and costs the start nothing.
   connect(m_file, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-  fillRecentMenu();
   m_file->addSeparator();
   m_about = action(m_file, "m_about", QStringLiteral("&About..."));
   QAction* options = action(m_file, "m_options", QStringLiteral("&Options..."));

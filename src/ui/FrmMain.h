@@ -207,6 +207,7 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
   int pendingGameScroll_ = 0;      // the row of gg1 to scroll to the top once the list shows
   int busy_ = 0;
   std::filesystem::path browserDir_;
+  QString startDrive_;                  // the stored drive, to show in Drive1 once its list is read
   std::filesystem::path emulatorPath_;  // the image fpnes shows
   QString filePattern_ = QStringLiteral("*.nes;*.fds;*.zip;*.7z");
 

@@ -16,7 +16,15 @@ namespace quarvel::ui {
 
 void FrmMain::onDirButton() {
   const bool showFiles = Command2->text() == QStringLiteral("Files");
-  if (!showFiles) fillDriveList(Drive1);  // a stick plugged in since the last look shows up
+  if (!showFiles) {
+    fillDriveList(Drive1);  // a stick plugged in since the last look shows up
+    // The drive the start restored, the first time the list is read.
+    if (!startDrive_.isEmpty()) {
+      const int i = Drive1->findData(startDrive_);
+      if (i >= 0) Drive1->setCurrentIndex(i);
+      startDrive_.clear();
+    }
+  }
   File1->setVisible(showFiles);
   Dir1->setVisible(!showFiles);
   Drive1->setVisible(!showFiles);
@@ -24,7 +32,8 @@ void FrmMain::onDirButton() {
 }
 
 void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
-  fillDriveList(Drive1);
+  // The drive list asks every mounted file system about itself, which the start
+  // need not wait for: it is read when the folders are first shown.
   // Only the folder the browser ends at counts: the start lists its files and
   // stores it once after this, not for every folder on the way there.
   const QScopedValueRollback quiet(restoringBrowser_, true);
@@ -32,8 +41,7 @@ void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) 
   if (browserDir_.empty()) setBrowserDir(std::filesystem::current_path(ec));
   if (!drive.empty()) {
     const QString root = fromPath(drive);
-    const int i = Drive1->findData(root);
-    if (i >= 0) Drive1->setCurrentIndex(i);
+    startDrive_ = root;
     onDriveChange(root);
   }
   if (!path.empty() && std::filesystem::is_directory(path, ec)) setBrowserDir(path);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -107,6 +108,18 @@ TEST_F(BrowserTest, ChoosingAFolderOrADriveMovesTheBrowserAndIsRemembered) {
   emit drives->activated(root);
   EXPECT_EQ(ReadINI(home.ini(), "files", "drive"), "/");
   EXPECT_EQ(window->browserFolder(), QStringLiteral("/"));
+}
+
+TEST_F(BrowserTest, TheStoredDriveIsChosenInTheListWhenTheFoldersAreShown) {
+  // A drive other than the root, which the list would show first by itself.
+  QString other;
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+    if (v.isValid() && v.isReady() && v.rootPath() != QStringLiteral("/")) other = v.rootPath();
+  if (other.isEmpty()) GTEST_SKIP() << "needs a mounted file system besides the root";
+  startQuietly({{"files", "drive", other.toStdString()}, {"files", "path", folder().string()}});
+  EXPECT_EQ(window->browserFolder().toStdString(), folder().string());  // the path wins
+  get<QPushButton>(kDir)->click();
+  EXPECT_EQ(get<QComboBox>("Drive1")->currentData().toString(), other);
 }
 
 TEST_F(BrowserTest, FilesDroppedOnTheListAreAddedInTheirOrder) {
