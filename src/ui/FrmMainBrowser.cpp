@@ -32,8 +32,6 @@ void FrmMain::onDirButton() {
 }
 
 void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) {
-  // The drive list asks every mounted file system about itself, which the start
-  // need not wait for: it is read when the folders are first shown.
   // Only the folder the browser ends at counts: the start lists its files and
   // stores it once after this, not for every folder on the way there.
   const QScopedValueRollback quiet(restoringBrowser_, true);
@@ -41,6 +39,9 @@ void FrmMain::restoreBrowser(const std::string& drive, const std::string& path) 
   if (browserDir_.empty()) setBrowserDir(std::filesystem::current_path(ec));
   if (!drive.empty()) {
     const QString root = fromPath(drive);
+    // The drive list asks every mounted file system about itself, which the
+    // start need not wait for: it is read, and this drive chosen in it, when
+    // the folders are first shown.
     startDrive_ = root;
     onDriveChange(root);
   }
