@@ -225,7 +225,10 @@ bool CrcCache::flush() {
   }
   // The whole text is parsed only to be written, with every byte of it kept.
   IniDocument doc(text_);
-  for (const auto& p : pending_) doc.set(p.section, p.key, p.value);
+  std::vector<IniValue> values;
+  values.reserve(pending_.size());
+  for (const auto& p : pending_) values.push_back({p.section, p.key, p.value});
+  doc.setAll(values);
   pending_.clear();
   Bytes written = doc.serialize();
   try {

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/change_lock.h"
@@ -103,39 +105,66 @@ bool IniDocument::has(std::string_view section, std::string_view key) const {
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-  // A value is one line of the file.
-  std::string flat(value);
-  for (char& c : flat)
-    if (c == '\r' || c == '\n') c = ' ';
-  value = flat;
-  Line kv;
-  kv.kind = Line::Key;
-  kv.name = std::string(key);
-  kv.text = std::string(key) + "=" + std::string(value);
-  kv.valueAt = key.size() + 1;
+  setAll({{section, key, value}});
+}
 
-  long s = findSection(section);
-  if (s < 0) {
-    Line head;
-    head.kind = Line::Section;
-    head.name = std::string(section);
-    head.text = "[" + std::string(section) + "]";
-    lines_.push_back(std::move(head));
-    lines_.push_back(std::move(kv));
-    return;
+void IniDocument::setAll(const std::vector<IniValue>& values) {
+  // Grouped by section, in the order each is first named: the keys of one
+  // section never move another's, so the result is that of set() after set(),
+  // with one look through each section instead of one per value.
+  std::vector<std::string> order;
+  std::unordered_map<std::string, std::vector<const IniValue*>> bySection;
+  for (const IniValue& v : values) {
+    auto [it, added] = bySection.try_emplace(asciiLower(v.section));
+    if (added) order.push_back(it->first);
+    it->second.push_back(&v);
   }
-  const long k = findKey(s, key);
-  if (k >= 0) {
-    // The key keeps the spelling it had in the file.
-    Line& old = lines_[size_t(k)];
-    old.text = old.text.substr(0, old.valueAt) + std::string(value);
-    return;
+  for (const std::string& name : order) {
+    const std::vector<const IniValue*>& group = bySection[name];
+    long s = findSection(group.front()->section);
+    if (s < 0) {
+      Line head;
+      head.kind = Line::Section;
+      head.name = std::string(group.front()->section);
+      head.text = "[" + head.name + "]";
+      lines_.push_back(std::move(head));
+      s = long(lines_.size()) - 1;
+    }
+    // The first key of each name in the section, and where new keys go: after
+    // its last key line, so blank lines stay between sections.
+    std::unordered_map<std::string, size_t> keys;
+    size_t at = size_t(s) + 1;
+    for (size_t i = size_t(s) + 1; i < lines_.size() && lines_[i].kind != Line::Section; ++i) {
+      if (lines_[i].kind == Line::Key) keys.try_emplace(asciiLower(lines_[i].name), i);
+      if (lines_[i].kind != Line::Other || !trimBlanks(lines_[i].text).empty()) at = i + 1;
+    }
+    std::vector<Line> added;
+    std::unordered_map<std::string, size_t> addedKeys;
+    for (const IniValue* v : group) {
+      // A value is one line of the file.
+      std::string flat(v->value);
+      for (char& c : flat)
+        if (c == '\r' || c == '\n') c = ' ';
+      const std::string lower = asciiLower(v->key);
+      Line* old = nullptr;
+      if (const auto k = keys.find(lower); k != keys.end()) old = &lines_[k->second];
+      if (const auto k = addedKeys.find(lower); k != addedKeys.end()) old = &added[k->second];
+      if (old) {
+        // The key keeps the spelling it had.
+        old->text = old->text.substr(0, old->valueAt) + flat;
+        continue;
+      }
+      Line kv;
+      kv.kind = Line::Key;
+      kv.name = std::string(v->key);
+      kv.text = kv.name + "=" + flat;
+      kv.valueAt = v->key.size() + 1;
+      addedKeys.emplace(lower, added.size());
+      added.push_back(std::move(kv));
+    }
+    lines_.insert(lines_.begin() + long(at), std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
   }
-  // New key: after the last key line of the section, so blank lines stay between sections.
-  size_t at = size_t(s) + 1;
-  for (size_t i = size_t(s) + 1; i < lines_.size() && lines_[i].kind != Line::Section; ++i)
-    if (lines_[i].kind != Line::Other || !trimBlanks(lines_[i].text).empty()) at = i + 1;
-  lines_.insert(lines_.begin() + long(at), std::move(kv));
 }
 
 namespace {

@@ -19,6 +19,13 @@ constexpr char kSpaceMark = '\xFF';
 // Longest value a read returns.
 constexpr size_t kIniValueMax = 749;
 
+// One value to write: its section, its key and the value.
+struct IniValue {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
 // One INI file in memory, lines kept as they were so a rewrite changes only
 // the key written.
 class IniDocument {
@@ -34,6 +41,9 @@ class IniDocument {
   bool has(std::string_view section, std::string_view key) const;
   // Replaces the first matching key's value, or adds the key (and the section).
   void set(std::string_view section, std::string_view key, std::string_view value);
+  // set() for each value in turn, with the same result, looking through each
+  // section named once rather than the whole file for every value.
+  void setAll(const std::vector<IniValue>& values);
   // Calls f(section, key, value) for exactly the values get() finds: the keys of
   // the first section of each name, the first key of each name there, as spelled
   // in the file, values trimmed. Lets a caller index a large file once.

@@ -38,6 +38,37 @@ TEST(Ini, KeysAndSectionsMatchWithoutCaseAndWritesKeepOtherLines) {
 
 // Writing the value a key holds already leaves the file as it is, not even
 // replaced; any other value replaces it.
+TEST(Ini, ManyValuesSetAtOnceGoWhereEachSetAloneWouldPutThem) {
+  const struct {
+    const char* text;
+    std::vector<IniValue> values;
+    const char* written;
+  } cases[] = {
+      // New keys after a section's last key, before the blank line; sections interleaved.
+      {"[a]\nx=1\n\n[b]\ny=2\n",
+       {{"a", "new", "1"}, {"b", "y", "3"}, {"a", "other", "2"}},
+       "[a]\nx=1\nnew=1\nother=2\n\n[b]\ny=3\n"},
+      // Missing sections are added in the order first named; a key set twice
+      // (in another case) keeps its first spelling and its last value.
+      {"",
+       {{"d", "k", "1"}, {"D", "K", "2"}, {"e", "k", "3"}, {"d", "j", "4"}},
+       "[d]\nk=2\nj=4\n[e]\nk=3\n"},
+      // The first section and the first key of a name are the ones written; a
+      // value is one line.
+      {"; comment\n[A]\nX = 1\nx=shadowed\n\n\n[b]\n[a]\nz=in the second a\n",
+       {{"a", "X", "new\r\nline"}, {"A", "x", "again"}, {"a", "q", "1"}, {"b", "n", "2"}},
+       "; comment\n[A]\nX =again\nx=shadowed\nq=1\n\n\n[b]\nn=2\n[a]\nz=in the second a\n"},
+  };
+  for (const auto& c : cases) {
+    IniDocument atOnce(c.text);
+    atOnce.setAll(c.values);
+    EXPECT_EQ(atOnce.serialize(), c.written) << c.text;
+    IniDocument oneByOne(c.text);
+    for (const IniValue& v : c.values) oneByOne.set(v.section, v.key, v.value);
+    EXPECT_EQ(oneByOne.serialize(), c.written) << c.text;
+  }
+}
+
 TEST(Ini, AValueStoredAlreadyIsNotWrittenAgain) {
   test::TempHome home;
   const fs::path ini = home.root() / "Quarvel.ini";
