@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <optional>
 
@@ -92,12 +96,42 @@ std::optional<std::string_view> headerAt(std::string_view text, size_t pos, size
       t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
 }
 
+// The first line from the line start `from` on that may be a section header:
+// one that begins with "[" or a blank (the text's size when there is none).
+// Only those are read whole; a large cache is some 100,000 lines of keys, which
+// this passes over sixteen bytes at a time.
+size_t headerCandidate(std::string_view text, size_t from) {
+  const auto candidate = [](char c) { return c == '[' || c == ' ' || c == '\t'; };
+  const size_t n = text.size();
+  if (from >= n) return n;
+  if (candidate(text[from])) return from;
+  size_t at = from;
+#ifdef __SSE2__
+  const char* const data = text.data();
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i open = _mm_set1_epi8('['), space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+  for (; at + 17 <= n; at += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+    const __m128i starts = _mm_or_si128(
+        _mm_cmpeq_epi8(b, open), _mm_or_si128(_mm_cmpeq_epi8(b, space), _mm_cmpeq_epi8(b, tab)));
+    const auto hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, newline), starts)));
+    if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(hits)) + 1;
+  }
+#endif
+  for (; at + 1 < n; ++at)
+    if (text[at] == '\n' && candidate(text[at + 1])) return at + 1;
+  return n;
+}
+
 }  // namespace
 
 void CrcCache::place(Folder& f, std::string_view section) const {
   const std::string_view text = text_;
   f.known = false;
-  for (size_t pos = 0, next = 0; pos < text.size(); pos = next) {
+  for (size_t pos = headerCandidate(text, 0), next = 0; pos < text.size();
+       pos = headerCandidate(text, next)) {
     const auto name = headerAt(text, pos, next);
     if (!name) continue;
     if (f.known) {  // the next header ends the folder's lines

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -216,10 +218,28 @@ namespace {
 
 // Reads the open file whole; beyond limit->bytes (when there is a limit) it throws FileTooLarge
 // instead. Closes the descriptor.
+// Room for `n` bytes with its pages mapped in one call: filling fresh memory
+// otherwise takes a page fault for every 4 KiB, which for a database or a cache
+// of some megabytes costs more than copying the bytes.
+void reserveMapped(Bytes& b, size_t n) {
+  b.reserve(n);
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kPage = 4096;
+  if (n < 64 * kPage) return;
+  const auto start = reinterpret_cast<uintptr_t>(b.data());
+  const uintptr_t first = (start + kPage - 1) & ~uintptr_t(kPage - 1);
+  const uintptr_t last = (start + n) & ~uintptr_t(kPage - 1);
+  // Only a hint: an older kernel refuses it, and the pages come one by one.
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 Bytes readOpenFile(const UniqueFd& fd, const fs::path& p, unsigned long long measured,
                    const ReadLimit* limit) {
   if (limit && measured > limit->bytes) throw FileTooLarge(p, *limit);
-  Bytes data(static_cast<size_t>(measured), '\0');
+  Bytes data;
+  reserveMapped(data, static_cast<size_t>(measured));
+  data.resize(static_cast<size_t>(measured));
   size_t got = 0;
   for (;;) {
     if (got == data.size()) {
