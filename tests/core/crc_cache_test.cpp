@@ -34,6 +34,24 @@ TEST_F(CrcCacheTest, FindsWhatTheSettingsReaderFinds) {
   EXPECT_TRUE(cut.storable);
 }
 
+TEST_F(CrcCacheTest, EveryHeaderIsFoundWhereverItStandsInALongFile) {
+  // Keys whose names hold brackets, and headers after blanks or one byte past
+  // any 16-byte boundary; each folder's one key must be found, and no other.
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += std::string(size_t(i % 17), 'k') + " [!].nes=0000000" + std::to_string(i % 10) + "\n";
+    text += (i % 5 == 0 ? " \t[/f" : "[/f") + std::to_string(i) + "]\r\n";
+    text += "Game [!].nes=" + CrcText(uint32_t(i)) + "\n";
+  }
+  test::writeFile(file(), text);
+  CrcCache c(file());
+  for (int i = 39; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.lookup("/f" + std::to_string(i), "Game [!].nes").crc, CrcText(uint32_t(i)));
+  }
+  EXPECT_EQ(c.lookup("/f1]", "Game [!].nes").crc, std::nullopt);
+}
+
 TEST_F(CrcCacheTest, ANameSpelledInAnotherCaseIsAnotherFile) {
   // A section without keys names its folder too: a line stored for "/EMPTY" would
   // land in it and be read as a CRC of "/empty".
