@@ -27,6 +27,8 @@ struct GoodNameParts {
   std::string codes;
 };
 GoodNameParts splitGoodName(std::string_view fullName);
+// The text without the XML white space (blanks, tabs, line ends) around it.
+std::string_view trimXmlSpace(std::string_view s);
 
 // The records of an XML dump database, sorted by CRC text, one per CRC (the
 // first record of a repeated CRC wins). Texts are Windows-1252. Throws
@@ -35,5 +37,13 @@ std::vector<BigListEntry> importDumpDatabase(std::string_view xml);
 
 // The same for a file; a missing or unreadable file throws FileError.
 std::vector<BigListEntry> importDumpDatabaseFile(const std::filesystem::path& file);
+
+// The XML is read by a module (libquarvel-datfile.so), which brings pugixml.
+inline constexpr const char* kDatFileModuleName = "libquarvel-datfile.so";
+inline constexpr const char* kDatFileModuleEntry = "quarvel_import_dump_database";
+// The module's entry: the records of `xml` in *entries, or false with what is
+// wrong in *problem.
+using DatFileModuleEntry = bool (*)(std::string_view xml, std::vector<BigListEntry>* entries,
+                                    std::string* problem);
 
 }  // namespace quarvel

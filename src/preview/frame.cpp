@@ -1,61 +1,19 @@
 #include "preview/frame.h"
 
-#include <png.h>
-
 #include <stdexcept>
 
+#include "core/program_module.h"
+
 namespace quarvel::preview {
-namespace {
-
-// libpng reports its errors by a long jump back to encodePng; nothing of ours
-// with a destructor lives between the two, and no exception crosses its code.
-void appendToString(png_structp png, png_bytep data, png_size_t n) {
-  try {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
-  } catch (...) {
-    png_error(png, "not enough memory for the picture");
-  }
-}
-
-}  // namespace
 
 std::string encodePng(const Frame& f) {
   if (f.width <= 0 || f.height <= 0 ||
       f.pixels.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
     throw std::invalid_argument("the frame's pixels do not match its size");
-  std::string out;
-  // The pixels go out as RGB triples, a row at a time.
-  std::vector<png_byte> row(static_cast<size_t>(f.width) * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("the PNG writer could not be made");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("the frame could not be written as a PNG picture");
-  }
-  png_set_write_fn(png, &out, appendToString, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // Flat GBA screens compress well without row filters.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 9);
-  png_write_info(png, info);
-  for (int y = 0; y < f.height; ++y) {
-    png_bytep p = row.data();
-    for (int x = 0; x < f.width; ++x) {
-      const uint32_t c = f.pixel(x, y);
-      *p++ = static_cast<png_byte>(c >> 16);
-      *p++ = static_cast<png_byte>(c >> 8);
-      *p++ = static_cast<png_byte>(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  static const auto write = reinterpret_cast<PngModuleEntry>(
+      programModuleEntry("the PNG writer", kPngModuleName, kPngModuleEntry));
+  std::string out, problem;
+  if (!write(f, &out, &problem)) throw std::runtime_error(problem);
   return out;
 }
 

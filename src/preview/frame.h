@@ -27,8 +27,14 @@ struct Frame {
   }
 };
 
-// The frame as a PNG file (8-bit RGB, no interlace).
+// The frame as a PNG file (8-bit RGB, no interlace), written by the PNG module
+// (libquarvel-png.so), which brings libpng.
 std::string encodePng(const Frame& f);
+inline constexpr const char* kPngModuleName = "libquarvel-png.so";
+inline constexpr const char* kPngModuleEntry = "quarvel_encode_png";
+// The module's entry: the frame, checked against its size, as a PNG file in
+// *png; false with what went wrong in *problem.
+using PngModuleEntry = bool (*)(const Frame& f, std::string* png, std::string* problem);
 
 // The number of distinct colours in the frame; 1 means nothing was drawn.
 size_t distinctColours(const Frame& f);
