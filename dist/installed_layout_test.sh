@@ -16,7 +16,8 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 tree=$root$prefix
 
 for f in bin/quarvel bin/quarvel-cli lib/quarvel/libquarvel-picture.so \
-  lib/quarvel/libquarvel-preview.so lib/quarvel/libquarvel-sound.so lib/quarvel/libquarvel-archive.so lib/quarvel/libquarvel-collation.so share/quarvel/BigList.txt share/quarvel/neshacks.txt \
+  lib/quarvel/libquarvel-preview.so lib/quarvel/libquarvel-sound.so lib/quarvel/libquarvel-archive.so lib/quarvel/libquarvel-collation.so \
+  lib/quarvel/libquarvel-png.so lib/quarvel/libquarvel-datfile.so share/quarvel/BigList.txt share/quarvel/neshacks.txt \
   share/doc/quarvel/Quarvel.txt share/doc/quarvel/COPYING \
   share/applications/org.quarvel.Quarvel.desktop share/mime/packages/quarvel.xml \
   share/icons/hicolor/scalable/apps/quarvel.svg share/icons/hicolor/48x48/apps/quarvel.png \
@@ -46,6 +47,11 @@ user "$tree/bin/quarvel-cli" project new -o "$work/game.qvr" "$roms/Game.nes" >/
   fail "project new failed"
 [ -s "$work/game.qvr" ] || fail "project new wrote no project"
 user "$tree/bin/quarvel-cli" --version | grep -q . || fail "quarvel-cli --version printed nothing"
+# The XML import runs in a module, which the installed program finds in lib/quarvel.
+printf '<hashfile><hash name="Game (U)" crc32="0123abcd"/></hashfile>\n' >"$work/nes.xml"
+user "$tree/bin/quarvel-cli" db import "$work/nes.xml" -o "$work/BigList.txt" >"$work/import.log" 2>&1 ||
+  fail "db import failed: $(cat "$work/import.log")"
+[ -s "$work/BigList.txt" ] || fail "db import wrote no database"
 
 [ "$(snapshot)" = "$before" ] || fail "the installed tree was written to"
 cache=$home/.local/share/quarvel/crc32cache.ini
