@@ -363,9 +363,10 @@ void FrmMain::buildFrames(QWidget* c) {
   fpnes = readOnlyEdit(rom, "fpnes", {6, 14, 260, 17});
   Command15 = button(rom, "Command15", QStringLiteral("..."), {268, 13, 22, 19});
   Command15->setToolTip(QStringLiteral("Choose the PocketNES emulator image"));
-  pStatus = place<QProgressBar>(rom, "pStatus", {6, 14, 260, 17});
+  pStatus = new SolidProgressBar(rom, Qt::red);
+  pStatus->setObjectName(QStringLiteral("pStatus"));
+  pStatus->setGeometry(designRect({6, 14, 260, 17}));
   pStatus->setTextVisible(false);
-  pStatus->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
   pStatus->hide();
   connect(fpnes, &QLineEdit::textChanged, this, [this] { guarded([this] { calcstats(); }); });
   connect(Command15, &QPushButton::clicked, this,

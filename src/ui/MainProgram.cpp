@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QImageReader>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,10 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // with it before the first window is built.
   std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  // Qt loads every image plugin the first time an icon is read by file name:
+  // the style's icon of the menu bar's overflow button is. Loaded here on a
+  // thread, they are ready by the time the window builds its menu bar.
+  std::jthread imagePlugins([] { QImageReader::supportedImageFormats(); });
   fontConfiguration.join();
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
@@ -48,6 +53,7 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   session.programStarter = &starter;
   QtDialogs dialogs;
   FrmMain window(session, dialogs);
+  imagePlugins.join();
   dialogs.setParent(&window);
   if (hooks.windowMade) hooks.windowMade(window);
   window.load(commandLine);

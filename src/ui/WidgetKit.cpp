@@ -3,12 +3,18 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <optional>
 
 #include "core/ini.h"
@@ -26,8 +32,12 @@ QIcon programIcon() {
     // launchers take the installed theme's, at every size. Each size given
     // here is decoded at start and sent to the display with every window
     // shown: one of 256 pixels cost the start 3 ms.
+    // Read as the PNG it is: an icon read by file name first asks every image
+    // plugin whether it knows the file, which loads them all.
+    QImageReader reader(QStringLiteral(":/icons/quarvel-48.png"), "png");
+    reader.setAutoDetectImageFormat(false);
     QIcon i;
-    i.addFile(QStringLiteral(":/icons/quarvel-48.png"), QSize(48, 48));
+    i.addPixmap(QPixmap::fromImage(reader.read()));
     return i;
   }();
   return icon;
@@ -336,21 +346,57 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRec
   return b;
 }
 
+void PlacedFrame::setCaption(const QString& title) {
+  setTitle(title);
+  fitContents();
+}
+
+QRect PlacedFrame::titleRect() const {
+  if (title().isEmpty()) return {};
+  const QFontMetrics fm = fontMetrics();
+  return {kTitleLeft, 0, fm.size(Qt::TextShowMnemonic, title()).width() + 2 * kTitlePadding,
+          fm.height()};
+}
+
+void PlacedFrame::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);  // sets the style's own margins
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitContents();
+}
+
+void PlacedFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect title = titleRect();
+  p.save();
+  p.setClipRegion(QRegion(rect()).subtracted(title));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(palette().color(QPalette::Mid), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(rect().adjusted(0, borderTop(), -1, -1)).translated(0.5, 0.5), 2, 2);
+  p.restore();
+  style()->drawItemText(&p, title.adjusted(kTitlePadding, 0, -kTitlePadding, 0),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                        isEnabled(), this->title(), QPalette::WindowText);
+}
+
+int PlacedFrame::borderTop() const { return fontMetrics().height() / 2; }
+
+void PlacedFrame::fitContents() { setContentsMargins(1, borderTop() + 1, 1, 1); }
+
+void SolidProgressBar::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionProgressBar opt;
+  initStyleOption(&opt);
+  p.drawControl(QStyle::CE_ProgressBarGroove, opt);
+  const qint64 span = qint64(maximum()) - minimum();
+  if (span <= 0 || value() <= minimum()) return;
+  const QRect inside = style()->subElementRect(QStyle::SE_ProgressBarContents, &opt, this);
+  const int filled = int(inside.width() * double(qint64(value()) - minimum()) / double(span));
+  p.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), fill_);
+}
+
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-  auto* g = place<QGroupBox>(parent, name, geometry);
-  g->setTitle(title);
-  // The controls of a placed frame sit a line's half below its top, so the
-  // border runs through the middle of the title, not under it: styles that set
-  // the border below the title would cut through the first row of controls.
-  // A style sheet stops the window's font size from reaching the controls
-  // inside, so the sheet names it.
-  g->setStyleSheet(
-      QStringLiteral(
-          "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-          " left: 6px; padding: 0 2px; }"
-          "QGroupBox, QGroupBox * { font-size: %1pt; }")
-          .arg(parent->font().pointSizeF()));
+  auto* g = place<PlacedFrame>(parent, name, geometry);
+  g->setCaption(title);
   return g;
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -178,7 +179,43 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, QRect g
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRect geometry);
 
-// A titled frame (a group box) the controls inside it are placed in.
+// A titled frame the controls are placed in by position. Its border runs through
+// the middle of the title, not below it as in most styles: there a first row of
+// controls placed half a line below the frame's top would cross the border.
+// The frame draws itself; a style sheet could do the same, but it takes over
+// the polishing and painting of every control inside, at a cost paid at start.
+class PlacedFrame : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  void setCaption(const QString& title);
+  // Where the title is drawn; the border leaves it out.
+  QRect titleRect() const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  static constexpr int kTitleLeft = 6, kTitlePadding = 4;
+  int borderTop() const;
+  // Inside the border, for whoever asks where the contents go.
+  void fitContents();
+};
+
+// A progress strip filled from its start in one solid colour, over the style's
+// own groove (most styles shade the filled part; this one keeps it flat).
+class SolidProgressBar : public QProgressBar {
+ public:
+  SolidProgressBar(QWidget* parent, QColor fill) : QProgressBar(parent), fill_(fill) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor fill_;
+};
+
+// A titled frame (a PlacedFrame) the controls inside it are placed in.
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, QRect geometry);
 // The title given as Latin-1.
 QGroupBox* frame(QWidget* parent, const char* name, const char* title, QRect geometry);

@@ -1,5 +1,6 @@
 // The build menu, the project menu items, and the two small pieces of the
 // desktop front end: the progress window and the file-dialog filters.
+#include <QImage>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +56,24 @@ TEST_F(CommandsTest, BuildMenuItemBuildsTheImageWithProgressOverThePathBox) {
   EXPECT_TRUE(get<QWidget>(kBuildMenu)->isEnabled());
   EXPECT_TRUE(get<QWidget>(kRenamingTools)->isEnabled());
   EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(CommandsTest, BuildProgressFillsTheStripSolidRedFromTheLeft) {
+  window->addFiles({rom("one.nes", 16384), rom("two.nes", 16384)}, true);
+  const fs::path target = home.root() / "out" / "compilation.gba";
+  fs::create_directories(target.parent_path());
+  dialogs.queueFile(target);
+  std::vector<QImage> strips;
+  dialogs.onPump = [&] { strips.push_back(get<QWidget>("pStatus")->grab().toImage()); };
+  get<QAction>("m_buildv8")->trigger();
+
+  ASSERT_FALSE(strips.empty());
+  const QImage& half = strips.front();  // one ROM of two written
+  const int y = half.height() / 2;
+  EXPECT_EQ(half.pixelColor(half.width() / 4, y), QColor(Qt::red));
+  EXPECT_NE(half.pixelColor(half.width() * 3 / 4, y), QColor(Qt::red));
+  const QImage& full = strips.back();
+  EXPECT_EQ(full.pixelColor(full.width() * 3 / 4, y), QColor(Qt::red));
 }
 
 TEST_F(CommandsTest, BuildWithoutAnEmulatorImageSaysSoAndAsksNothing) {

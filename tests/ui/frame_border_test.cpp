@@ -1,27 +1,14 @@
 // The controls a window places in a titled frame stay inside the frame's
-// border and off its title, whatever height the style gives the title.
+// border and off its title.
 #include <QApplication>
 #include <QGroupBox>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include "ui/WidgetKit.h"
 #include "window_fixture.h"
 
 namespace quarvel::test {
 namespace {
-
-// Where the style draws the title of `g`.
-QRect titleOf(const QGroupBox* g) {
-  QStyleOptionGroupBox opt;
-  opt.initFrom(g);
-  opt.text = g->title();
-  opt.textAlignment = g->alignment();
-  opt.lineWidth = 1;
-  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-  QStyle* s = g->style();
-  return s->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-}
 
 class FrameBorderTest : public WindowTest {};
 
@@ -37,7 +24,10 @@ TEST_F(FrameBorderTest, PlacedControlsLieWithinTheirFrames) {
   for (QWidget* top : windows) {
     for (QGroupBox* g : top->findChildren<QGroupBox*>()) {
       if (g->title().isEmpty() || g->layout()) continue;  // laid-out frames place themselves
-      const QRect title = titleOf(g);
+      const auto* placed = dynamic_cast<const ui::PlacedFrame*>(g);
+      ASSERT_NE(placed, nullptr) << g->objectName().toStdString();
+      const QRect title = placed->titleRect();
+      EXPECT_FALSE(title.isEmpty());
       const QRect inside = g->contentsRect();
       for (QWidget* c : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (c->isHidden()) continue;
