@@ -202,7 +202,6 @@ bool byteScannable(std::string_view x) {
          !x.starts_with("\xFF\xFE");
 }
 
-
 std::vector<BigListEntry> readDumpDatabase(std::string_view xml) {
   std::vector<BigListEntry> entries;
   enum class Kind { Hash, Dat } kind = Kind::Hash;

@@ -62,8 +62,8 @@ void writePng(const Frame& f, std::string& out) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool quarvel_encode_png(const Frame& f,
-                                                                         std::string* png,
-                                                                         std::string* problem) {
+                                                                          std::string* png,
+                                                                          std::string* problem) {
   try {
     png->clear();
     writePng(f, *png);
