@@ -3,7 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,24 @@
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
+namespace {
+
+// What Qt sets up the first time the window needs it, done on a thread while
+// the window is built, so that the start does not wait for it:
+// - every image plugin, loaded the first time an icon is read by file name
+//   (the style's icon of the menu bar's overflow button is);
+// - the painter's helper threads, started the first time it blends a long
+//   translucent edge (the tab frame's inner highlight is one) and then kept.
+void warmUpQt() {
+  QImageReader::supportedImageFormats();
+  QImage strip(4, 1024, QImage::Format_ARGB32_Premultiplied);
+  strip.fill(Qt::transparent);
+  QPainter painter(&strip);
+  painter.setPen(QColor(255, 255, 255, 30));
+  painter.drawLine(0, 0, 0, strip.height() - 1);
+}
+
+}  // namespace
 
 int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // The ROM database is read while the display is opened and the window built;
@@ -27,10 +47,7 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // with it before the first window is built.
   std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
-  // Qt loads every image plugin the first time an icon is read by file name:
-  // the style's icon of the menu bar's overflow button is. Loaded here on a
-  // thread, they are ready by the time the window builds its menu bar.
-  std::jthread imagePlugins([] { QImageReader::supportedImageFormats(); });
+  std::jthread qtWarmUp(warmUpQt);
   fontConfiguration.join();
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
   // Killed while it writes (a logout, a kill), it leaves no half-written file behind.
@@ -53,7 +70,7 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   session.programStarter = &starter;
   QtDialogs dialogs;
   FrmMain window(session, dialogs);
-  imagePlugins.join();
+  qtWarmUp.join();
   dialogs.setParent(&window);
   if (hooks.windowMade) hooks.windowMade(window);
   window.load(commandLine);
