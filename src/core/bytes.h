@@ -15,6 +15,9 @@ char asciiLower(char c);
 std::string asciiLower(std::string_view s);
 std::string asciiUpper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
+// The order names are listed in: ASCII case-blind, byte order between names
+// that differ only in case, so that no two names are left in an arbitrary order.
+bool caseBlindBefore(std::string_view a, std::string_view b);
 
 // Removes leading and trailing spaces (the only padding fixed texts use).
 std::string_view trimSpaces(std::string_view s);

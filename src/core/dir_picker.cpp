@@ -25,10 +25,7 @@ std::vector<std::string> listFolders(const fs::path& dir) {
     std::error_code dec;
     if (it->is_directory(dec)) names.push_back(it->path().filename().native());
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = asciiLower(a), lb = asciiLower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), caseBlindBefore);
   return names;
 }
 

@@ -34,10 +34,7 @@ std::vector<std::string> listFiles(const fs::path& dir, std::string_view pattern
     if (!it->is_regular_file(fec)) continue;
     if (matchesPattern(name, patterns)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = asciiLower(a), lb = asciiLower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), caseBlindBefore);
   return names;
 }
 

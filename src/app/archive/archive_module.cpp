@@ -37,13 +37,6 @@ bool endsWithNes(std::string_view name) {
   return name.size() >= 4 && iequals(name.substr(name.size() - 4), ".nes");
 }
 
-// Case-insensitive order as the file system lists names; byte order breaks ties
-// so the choice never depends on the order inside the archive.
-bool nameBefore(std::string_view a, std::string_view b) {
-  const std::string la = asciiLower(a), lb = asciiLower(b);
-  if (la != lb) return la < lb;
-  return a < b;
-}
 
 using Problem = ArchiveRead::Problem;
 
@@ -145,7 +138,9 @@ ArchiveRead scan(struct archive* a, ArchiveKind kind, const ArchiveProgress& pro
     const std::string name = memberName(e);
     const bool topLevelRom = archive_entry_filetype(e) == AE_IFREG && !name.empty() &&
                              name.find_first_of("/\\") == std::string::npos && endsWithNes(name);
-    if (!topLevelRom || (best && !nameBefore(name, best->name))) {
+    // Of several ROMs the first in listing order is taken, whatever the
+    // archive's own order.
+    if (!topLevelRom || (best && !caseBlindBefore(name, best->name))) {
       if (const MemberRead m = passOver(a, e, kind, work); m != MemberRead::Whole)
         return stopped(m, name);
       continue;
