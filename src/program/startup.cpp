@@ -46,8 +46,9 @@ std::vector<std::string> oversizedFileMessages(const Session& s) {
 }
 
 void readBufferSize(Session& s) {
-  s.roms = RomBuffer(kDefaultBuffSize);
-  s.roms = RomBuffer(positiveSetting(s, "BuffSize", kDefaultBuffSize, kMaxBuffSize));
+  s.roms = RomBuffer(kDefaultBuffSize);  // also when the setting cannot be read
+  const int size = positiveSetting(s, "BuffSize", kDefaultBuffSize, kMaxBuffSize);
+  if (size != kDefaultBuffSize) s.roms = RomBuffer(size);
 }
 
 void readBankSize(Session& s) {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
@@ -366,13 +367,20 @@ void PlacedFrame::changeEvent(QEvent* event) {
 void PlacedFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect title = titleRect();
-  p.save();
-  p.setClipRegion(QRegion(rect()).subtracted(title));
+  // The border as one open line that leaves the title out: clipping the title
+  // out instead makes every edge a clipped, slower fill.
+  const QRectF r = QRectF(rect().adjusted(0, borderTop(), -1, -1)).translated(0.5, 0.5);
+  constexpr double radius = 2;
+  QPainterPath border;
+  border.moveTo(title.isEmpty() ? r.left() + radius : title.right() + 1, r.top());
+  border.arcTo(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius, 90, -90);
+  border.arcTo(r.right() - 2 * radius, r.bottom() - 2 * radius, 2 * radius, 2 * radius, 0, -90);
+  border.arcTo(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius, 270, -90);
+  border.arcTo(r.left(), r.top(), 2 * radius, 2 * radius, 180, -90);
+  border.lineTo(title.isEmpty() ? r.left() + radius : title.left(), r.top());
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(palette().color(QPalette::Mid), 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(rect().adjusted(0, borderTop(), -1, -1)).translated(0.5, 0.5), 2, 2);
-  p.restore();
+  p.drawPath(border);
   style()->drawItemText(&p, title.adjusted(kTitlePadding, 0, -kTitlePadding, 0),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
                         isEnabled(), this->title(), QPalette::WindowText);
