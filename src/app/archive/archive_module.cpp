@@ -37,7 +37,6 @@ bool endsWithNes(std::string_view name) {
   return name.size() >= 4 && iequals(name.substr(name.size() - 4), ".nes");
 }
 
-
 using Problem = ArchiveRead::Problem;
 
 struct Candidate {
