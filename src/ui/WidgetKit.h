@@ -187,6 +187,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QRec
 class PlacedFrame : public QGroupBox {
  public:
   using QGroupBox::QGroupBox;
+  // The title; unlike QGroupBox::setTitle it keeps the contents inside the border.
   void setCaption(const QString& title);
   // Where the title is drawn; the border leaves it out.
   QRect titleRect() const;
