@@ -102,8 +102,16 @@ FrmMain::FrmMain(Session& session, UserDialogs& dialogs, QWidget* parent)
   // Beside the design, under it: how the last long job ended.
   statusBar()->setObjectName("statusDone");
   statusBar()->setSizeGripEnabled(false);
+  // The menu bar is made last: making it asks the session bus whether the
+  // desktop shows the menus itself, and the connection to the bus, begun at
+  // start (runMainWindow), is ready by now.
+  for (QMenu* m : {m_file, m_edit, m_tools, m_help}) menuBar()->addMenu(m);
   setFixedSize(designSize(644, 325) + QSize(0, statusBar()->sizeHint().height()));
   centreOnScreen(this);
+}
+
+QMenu* FrmMain::topMenu(const char* name, const QString& title) {
+  return popupMenu(this, name, title, ToolTips::Shown);
 }
 
 void FrmMain::showDone(const std::string& line) { statusBar()->showMessage(qs(line)); }
@@ -111,7 +119,7 @@ void FrmMain::showDone(const std::string& line) { statusBar()->showMessage(qs(li
 FrmMain::~FrmMain() { s_.history.setListener({}); }
 
 void FrmMain::buildMenus() {
-  m_file = submenu(menuBar(), "m_file", QStringLiteral("&File"), ToolTips::Shown);
+  m_file = topMenu("m_file", QStringLiteral("&File"));
   m_new = action(m_file, "m_new", QStringLiteral("&New Project"));
   connect(m_new, &QAction::triggered, this, [this] { guarded([this] { onNewProject(); }); });
   m_load = action(m_file, "m_load", QStringLiteral("&Load Project"));
@@ -139,7 +147,7 @@ void FrmMain::buildMenus() {
 
   buildEditMenu();
 
-  m_tools = submenu(menuBar(), "m_tools", QStringLiteral("&Tools"), ToolTips::Shown);
+  m_tools = topMenu("m_tools", QStringLiteral("&Tools"));
   m_raw2bmp = action(m_tools, "m_raw2bmp", QStringLiteral("&RAW to BMP viewer/converter"));
   QAction* romsplit = action(m_tools, "m_romsplit", QStringLiteral("R&OM Splitter"));
   connect(romsplit, &QAction::triggered, this,
@@ -181,7 +189,7 @@ void FrmMain::buildMenus() {
   addAction(m_buildv8);
 
   // Help: the guide, and About once more where users look for it.
-  m_help = submenu(menuBar(), "m_help", QStringLiteral("&Help"), ToolTips::Shown);
+  m_help = topMenu("m_help", QStringLiteral("&Help"));
   m_userguide = action(m_help, "m_userguide", QStringLiteral("&User Guide"));
   m_userguide->setShortcut(QKeySequence(Qt::Key_F1));
   connect(m_userguide, &QAction::triggered, this,

@@ -84,6 +84,8 @@ class FrmMain : public QMainWindow, public StartupFrontEnd {
 
   // Construction, one group of controls each.
   void buildMenus();
+  // A menu of the menu bar, which joins the bar once the window is built.
+  QMenu* topMenu(const char* name, const QString& title);
   void buildBrowser(QWidget* c);
   void buildList(QWidget* c);
   void buildTabs(QWidget* c);

@@ -51,7 +51,7 @@ void FrmMain::onLoadProject() {
 }
 
 void FrmMain::buildEditMenu() {
-  m_edit = submenu(menuBar(), "m_edit", QStringLiteral("&Edit"), ToolTips::Shown);
+  m_edit = topMenu("m_edit", QStringLiteral("&Edit"));
   m_undo = action(m_edit, "m_undo", QStringLiteral("&Undo"));
   m_redo = action(m_edit, "m_redo", QStringLiteral("&Redo"));
   m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));

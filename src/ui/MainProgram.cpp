@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -47,6 +48,9 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // with it before the first window is built.
   std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  // The menu bar asks the session bus about a global menu and waits for the
+  // connection; it is made here, beside the window's build.
+  std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
   std::jthread qtWarmUp(warmUpQt);
   fontConfiguration.join();
   QApplication::setApplicationName(QStringLiteral("Quarvel"));
@@ -71,6 +75,7 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   QtDialogs dialogs;
   FrmMain window(session, dialogs);
   qtWarmUp.join();
+  sessionBus.join();
   dialogs.setParent(&window);
   if (hooks.windowMade) hooks.windowMade(window);
   window.load(commandLine);

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -442,10 +441,6 @@ QMenu* nameMenu(QMenu* m, const char* name, ToolTips tips) {
 
 QMenu* submenu(QMenu* menu, const char* name, const QString& title, ToolTips tips) {
   return nameMenu(menu->addMenu(title), name, tips);
-}
-
-QMenu* submenu(QMenuBar* bar, const char* name, const QString& title, ToolTips tips) {
-  return nameMenu(bar->addMenu(title), name, tips);
 }
 
 QMenu* popupMenu(QWidget* owner, const char* name, const QString& title, ToolTips tips) {

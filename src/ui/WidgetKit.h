@@ -21,7 +21,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 
 namespace quarvel::ui {
 
@@ -237,9 +236,8 @@ enum class ToolTips { Hidden, Shown };
 QAction* action(QMenu* menu, const char* name, const QString& text);
 QMenu* submenu(QMenu* menu, const char* name, const QString& title,
                ToolTips tips = ToolTips::Hidden);
-QMenu* submenu(QMenuBar* bar, const char* name, const QString& title,
-               ToolTips tips = ToolTips::Hidden);
-// A menu that pops up from a button or a list and never joins a menu bar.
+// A menu of its own: one that pops up from a button or a list, or one added to
+// a menu bar later.
 QMenu* popupMenu(QWidget* owner, const char* name, const QString& title,
                  ToolTips tips = ToolTips::Hidden);
 
