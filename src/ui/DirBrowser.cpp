@@ -170,7 +170,7 @@ void FolderTree::populate(QStandardItem* item, bool again) {
     const fs::path child = dir / name;
     if (shown(child)) rows.append(folderItem(child, name));
   }
-  for (QStandardItem* r : rows) item->appendRow(r);
+  item->appendRows(rows);  // one insertion for the view, not one per folder
 }
 
 bool FolderTree::setDirectory(const fs::path& dir) {
