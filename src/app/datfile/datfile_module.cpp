@@ -117,33 +117,21 @@ size_t markupEnd(std::string_view x, size_t at, Markup& kind) {
   if (rest.starts_with("<!--")) return past("-->", at + 4);
   if (rest.starts_with("<![CDATA[")) return past("]]>", at + 9);
   if (rest.starts_with("<?")) return past("?>", at + 2);
+  // A document type may hold an internal subset in brackets; a '>' inside
+  // them, or inside quotes, does not end the markup.
+  const bool declaration = rest.starts_with("<!");
+  if (!declaration) kind = rest.starts_with("</") ? Markup::End : Markup::Start;
   char quote = 0;
-  if (rest.starts_with("<!")) {  // a document type, perhaps with an internal subset
-    int depth = 0;
-    for (size_t i = at + 2; i < x.size(); ++i) {
-      const char c = x[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '[') {
-        ++depth;
-      } else if (c == ']') {
-        --depth;
-      } else if (c == '>' && depth <= 0) {
-        return i + 1;
-      }
-    }
-    return npos;
-  }
-  kind = rest.starts_with("</") ? Markup::End : Markup::Start;
-  for (size_t i = at + 1; i < x.size(); ++i) {
+  int depth = 0;
+  for (size_t i = at + (declaration ? 2 : 1); i < x.size(); ++i) {
     const char c = x[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '>') {
+    } else if (declaration && (c == '[' || c == ']')) {
+      depth += c == '[' ? 1 : -1;
+    } else if (c == '>' && depth <= 0) {
       if (kind == Markup::Start && x[i - 1] == '/') kind = Markup::SelfClosed;
       return i + 1;
     }
