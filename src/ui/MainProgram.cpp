@@ -46,7 +46,7 @@ int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // 7 ms of parsing; it runs beside the connection to the display instead of
   // after it. The font library takes the configuration made here, and is done
   // with it before the first window is built.
-  std::thread fontConfiguration([] { FcInit(); });
+  std::jthread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
   // The menu bar asks the session bus about a global menu and waits for the
   // connection; it is made here, beside the window's build.
