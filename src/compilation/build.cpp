@@ -77,6 +77,58 @@ void writeZeros(AtomicFileWriter& w, unsigned long long n) {
 
 enum class Copied { Done, Repaired, TooLarge, BadHeader };
 
+// The device and inode of a file, to tell two names of one file apart from two files.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileIdOf(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+// A ROM file opened for the copy, with what its open descriptor tells of it.
+struct OpenRom {
+  UniqueFd fd;
+  unsigned long long size = 0;
+  FileId id;
+};
+
+// Opens the file of a plain entry when FileExists would call it there: a regular file
+// (links followed) whose name is neither hidden nor a pattern. One open stands for the
+// look and the open, which a build of some hundred ROMs feels. Nothing when it is not
+// there, or when the name needs FileExists's own rules; FileError when it is there but
+// cannot be opened.
+OpenRom openRomForCopy(const fs::path& path) {
+  OpenRom rom;
+  const std::string name = path.filename().string();
+  if (name.empty() || name[0] == '.' || name.find_first_of("*?") != std::string::npos) return rom;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return rom;
+    throw FileError(path, "cannot open for reading: " + std::string(std::strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return rom;
+  rom.fd = std::move(fd);
+  rom.size = static_cast<unsigned long long>(st.st_size);
+  rom.id = FileId{st.st_dev, st.st_ino};
+  return rom;
+}
+
+// A ROM of the list is the file the image is to replace.
+struct WritesOverSource {
+  fs::path source;
+};
+
+std::string writesOverSourceMessage(const fs::path& source) {
+  return "The compilation cannot be written over " + source.string() +
+         ", which it is built from. Choose another file.";
+}
+
 // Appends the header and the bytes of a ROM file that needs no patching, with its
 // word padding. The size field counts the bytes actually copied and the padding:
 // when the file's length changes meanwhile, the header is written again.
@@ -84,13 +136,12 @@ enum class Copied { Done, Repaired, TooLarge, BadHeader };
 // A header with only its signature byte wrong is copied with 1A in its place
 // (Copied::Repaired, the byte it had in `fourth`).
 Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& path,
-                   const std::function<void()>& beforeHeader, long long& written,
-                   unsigned char& fourth) {
-  unsigned long long size = 0;
-  const UniqueFd fd = openRegularFile(path, &size);
+                   const OpenRom& rom, const std::function<void()>& beforeHeader,
+                   long long& written, unsigned char& fourth) {
+  const unsigned long long size = rom.size;
   if (size > kRomLimit.bytes) return Copied::TooLarge;
   char head[romlist::kNesHeaderSize] = {};
-  const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+  const ssize_t got = ::pread(rom.fd.get(), head, sizeof head, 0);
   const romlist::NesSignature sig =
       romlist::nesSignature(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0), size);
   if (sig == romlist::NesSignature::Bad) return Copied::BadHeader;
@@ -101,7 +152,7 @@ Copied copyRomFile(AtomicFileWriter& out, const RomEntry& e, const fs::path& pat
   out.write(entryHeader(e, static_cast<uint32_t>(planned)));
   // One byte beyond the measured length shows a file that grew, or one whose length
   // the file system does not report, which is then read until it ends or fails.
-  const unsigned long long copied = out.appendFrom(fd.get(), path, size + 1);
+  const unsigned long long copied = out.appendFrom(rom.fd.get(), path, size + 1);
   writeZeros(out, wordPadding(copied));
   const unsigned long long total = copied + wordPadding(copied);
   if (total != planned) out.overwriteAt(headerAt, entryHeader(e, static_cast<uint32_t>(total)));
@@ -125,20 +176,13 @@ std::string stoppedMessage(const fs::path& target, bool targetExisted, const std
          (targetExisted ? "The existing file was left as it was." : "No file was written.");
 }
 
-// The emulator image, splash or ROM file that `target` names, if any: replacing it
-// would leave the user with neither the image nor that file as it was.
-std::optional<fs::path> sourceAt(const Session& s, const BuildRequest& request,
-                                 const fs::path& target) {
-  struct stat t {};
-  if (::stat(target.c_str(), &t) != 0) return std::nullopt;
-  auto same = [&](const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && st.st_dev == t.st_dev && st.st_ino == t.st_ino;
-  };
-  if (same(request.emulator)) return request.emulator;
-  if (request.splash && same(*request.splash)) return request.splash;
-  for (int i = 0, n = s.roms.count(); i < n; ++i)
-    if (const fs::path p = s.roms[i].path(); same(p)) return p;
+// The emulator image or splash that `target` names, if any: replacing it would leave
+// the user with neither the image nor that file as it was. The ROM files are compared
+// as the build opens them (WritesOverSource).
+std::optional<fs::path> sourceAt(const BuildRequest& request, const std::optional<FileId>& target) {
+  if (!target) return std::nullopt;
+  if (fileIdOf(request.emulator) == target) return request.emulator;
+  if (request.splash && fileIdOf(*request.splash) == target) return request.splash;
   return std::nullopt;
 }
 
@@ -399,9 +443,9 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
   }
   // A folder at the target is refused by the writer; only a file there is "left as it was".
   const bool targetExisted = fileLength(target) >= 0;
-  if (const auto source = sourceAt(s, request, target)) {
-    result.error = "The compilation cannot be written over " + source->string() +
-                   ", which it is built from. Choose another file.";
+  const std::optional<FileId> targetId = fileIdOf(target);
+  if (const auto source = sourceAt(request, targetId)) {
+    result.error = writesOverSourceMessage(*source);
     ui.message(result.error);
     return result;
   }
@@ -446,13 +490,25 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
       const RomEntry e = s.roms[i];
       const fs::path path = e.path();
       bool ok = true;
-      if (FileExists(path) == 1 && e.FromZip != kTrue && !codes::HasCodes(e)) {
+      const bool plain = e.FromZip != kTrue && !codes::HasCodes(e);
+      OpenRom rom = plain ? openRomForCopy(path) : OpenRom{};
+      if (!rom.fd && plain && FileExists(path) == 1) {
+        // A name FileExists reads by its own rules (a pattern): the file it names.
+        unsigned long long size = 0;
+        rom.fd = openRegularFile(path, &size);
+        rom.size = size;
+        rom.id = fileIdOf(path).value_or(FileId{});
+      }
+      // Also a file the build leaves out (hidden, patched in memory) must not be replaced.
+      if (!rom.fd && targetId && fileIdOf(path) == targetId) throw WritesOverSource{path};
+      if (rom.fd) {
+        if (rom.id == targetId) throw WritesOverSource{path};
         // Nothing to patch: the file goes straight from its cache pages into the image.
         long long size = 0;
         unsigned long long headerAt = 0;
         unsigned char fourth = 0;
         const Copied c = copyRomFile(
-            out, e, path,
+            out, e, path, rom,
             [&] {
               beforeEntry(i);
               headerAt = out.length();
@@ -523,6 +579,8 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
     result.imageLength = static_cast<long long>(out.length());
     out.commit();
     result.written = true;
+  } catch (const WritesOverSource& w) {
+    result.error = writesOverSourceMessage(w.source);
   } catch (const FileError& e) {
     result.error = stoppedMessage(target, targetExisted, e.what());
   } catch (const std::bad_alloc&) {

@@ -430,8 +430,9 @@ unsigned long long AtomicFileWriter::appendFrom(int fd, const fs::path& source,
   if (kernelCopy) {
     length_ += done;
     startWriteback();
-    // The stream must write on at the new end of the file.
-    if (std::fseek(f_, 0, SEEK_END) != 0) {
+    // The stream must write on at the new end of the file, which the writer knows:
+    // seeking to it asks the file system nothing.
+    if (::fseeko(f_, static_cast<off_t>(length_), SEEK_SET) != 0) {
       const std::string why = writeError();
       discard();
       throw FileError(target_, why);

@@ -21,11 +21,12 @@ constexpr int kSlots = 32;
 
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads these");
 
-Slot g_slots[kSlots];
+// Constant-initialised, so it costs no start-up work and its pages stay untouched until used.
+constinit Slot g_slots[kSlots];
 
 // Every signal whose default action ends the process and that a user, a script or a
 // closed pipe sends in ordinary use; SIGKILL cannot be caught (the next writer beside

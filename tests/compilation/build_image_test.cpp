@@ -272,10 +272,20 @@ TEST_F(BuildTest, ArchiveEntriesAreExtractedAgainAtEveryBuild) {
 TEST_F(BuildTest, RefusesToWriteOverAFileItIsBuiltFrom) {
   const fs::path rom = file("game.nes", nesRom());
   const fs::path splash = file("title.raw", patternBytes(76800));
+  // Found after another ROM has gone in: the build stops all the same.
+  add(file("first.nes", nesRom(0, false, 16384, 9)), "First");
   add(rom, "Game");
   auto req = request();
   req.splash = splash;
-  for (const fs::path& target : {emulator, splash, rom, fs::path(dir / "." / "game.nes")}) {
+  // A hidden file is left out of the image, but it is the user's all the same.
+  fs::create_directory(dir / "more");
+  const fs::path hidden = file("more/.hidden.nes", nesRom(0, false, 16384, 8));
+  add(hidden, "Hidden");
+  // Other names of the ROM: a link to it and a second name of the same file.
+  fs::create_symlink(rom, dir / "link.gba");
+  fs::create_hard_link(rom, dir / "second.gba");
+  for (const fs::path& target : {emulator, splash, rom, fs::path(dir / "." / "game.nes"),
+                                 dir / "link.gba", dir / "second.gba", hidden}) {
     const Bytes before = ReadWholeFile(target);
     ScriptedDialogs ui;
     const auto r = buildImage(s, ui, req, target);
@@ -283,6 +293,7 @@ TEST_F(BuildTest, RefusesToWriteOverAFileItIsBuiltFrom) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_NE(ui.messages()[0].find("which it is built from"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(target), before);
+    EXPECT_TRUE(leftovers(dir).empty()) << target;
   }
 }
 

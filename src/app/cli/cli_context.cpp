@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "program/startup.h"
+#include "romlist/intake.h"
 
 namespace quarvel::cli {
 
@@ -106,6 +107,19 @@ std::string escapedControls(std::string_view s, const char* blank) {
 std::string tsvField(std::string s) { return escapedControls(s, " "); }
 
 std::string lineField(std::string_view s) { return escapedControls(s, nullptr); }
+
+void addFiles(romlist::AddBatch& batch, const std::vector<std::string>& files) {
+  std::filesystem::path cwd;
+  for (const auto& f : files) {
+    const std::filesystem::path p(f);
+    if (p.is_absolute()) {
+      batch.add(p);
+      continue;
+    }
+    if (cwd.empty()) cwd = std::filesystem::current_path();
+    batch.add(cwd / p);
+  }
+}
 
 void addSessionFlags(CLI::App* cmd, Context& ctx) {
   // One KEY=VALUE per --option, so the arguments after it stay the command's own.

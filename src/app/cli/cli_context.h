@@ -10,6 +10,10 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 
+namespace quarvel::romlist {
+class AddBatch;
+}
+
 namespace quarvel::cli {
 
 // Messages go to standard error; questions take the answer of --yes (or No);
@@ -54,6 +58,10 @@ std::string tsvField(std::string s);
 // any other control character as \xNN (C0 and DEL) or \uNNNN (C1), so that a title
 // holding ESC sequences cannot drive the terminal.
 std::string lineField(std::string_view s);
+
+// Adds the files named on the command line in their order, a relative name taken from
+// the working folder, which is asked for once and not once a file.
+void addFiles(romlist::AddBatch& batch, const std::vector<std::string>& files);
 
 // Adds --option KEY=VALUE and --yes to a subcommand.
 void addSessionFlags(CLI::App* cmd, Context& ctx);

@@ -75,7 +75,7 @@ void runBuild(Context& ctx, const BuildArgs& a) {
   // The emulator's mapper list, for the unsupported-mapper warning while adding.
   compilation::applyEmulatorVersion(s, emulator);
   romlist::AddBatch batch(s, ctx.dialogs);
-  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  addFiles(batch, a.files);
   batch.finish();
   const int refused = batch.refused();
 

@@ -69,7 +69,7 @@ void runBuild(Context& ctx, const BuildArgs& a) {
       throw Failure("the project " + a.project + " was not read whole; nothing was written");
   }
   romlist::AddBatch batch(s, ctx.dialogs);
-  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  addFiles(batch, a.files);
   batch.finish();
   const int refused = batch.refused();
 

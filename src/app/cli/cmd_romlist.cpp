@@ -97,7 +97,7 @@ void runProjectNew(Context& ctx, const NewArgs& a) {
   if (targetExists(out) && !ctx.dialogs.ask(overwriteQuestionFor(romlist::kOverwriteQuestion, out)))
     throw Failure(a.output + " exists" + readOnlyWords(out) + "; add --yes to replace it");
   romlist::AddBatch batch(s, ctx.dialogs);
-  for (const auto& f : a.files) batch.add(fs::absolute(f));
+  addFiles(batch, a.files);
   batch.finish();
   const int refused = batch.refused();
   romlist::SaveProject(s, out);
