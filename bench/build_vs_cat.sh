@@ -9,7 +9,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cli="${1:-$here/build/bin/quarvel-cli}"
-reps="${2:-9}"
+reps="${2:-15}"
 count=500
 [ -x "$cli" ] || { echo "no quarvel-cli at $cli (build first, or pass its path)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian package 'time')" >&2; exit 2; }
@@ -88,9 +88,16 @@ printf 'cat:                 %s\n' "$(stats "${cat_times[@]}")"
 printf 'quarvel-cli build:   %s   (first run, filling the CRC cache: %.1f ms)\n' \
   "$(stats "${build_times[@]}")" "$(awk -v f="$first_build" 'BEGIN {print f / 1e6}')"
 printf '  of which fixed:    %s   (the same build without ROMs)\n' "$(stats "${empty_times[@]}")"
+# The ratio of each pair, run one after the other, follows the machine's drift better
+# than a ratio of the two medians.
+pair_ratios=()
+for i in "${!cat_times[@]}"; do
+  pair_ratios+=("$(awk -v b="${build_times[$i]}" -v c="${cat_times[$i]}" 'BEGIN {printf "%.4f", b / c}')")
+done
 awk -v cb="$(best "${cat_times[@]}")" -v bb="$(best "${build_times[@]}")" \
-  -v cm="$(median "${cat_times[@]}")" -v bm="$(median "${build_times[@]}")" -v m="$peak_kib" 'BEGIN {
-  printf "ratio build/cat:     %8.2f best, %8.2f median   (target <= 1.2)\n", bb / cb, bm / cm
+  -v cm="$(median "${cat_times[@]}")" -v bm="$(median "${build_times[@]}")" \
+  -v pm="$(median "${pair_ratios[@]}")" -v m="$peak_kib" 'BEGIN {
+  printf "ratio build/cat:     %8.2f best, %8.2f median, %8.2f median of pairs   (target <= 1.2)\n", bb / cb, bm / cm, pm
   printf "peak memory (build): %8.1f MiB  (target < 16)\n", m / 1024
 }'
 printf 'cat of the image:    %s\n' "$(stats "${read_times[@]}")"
