@@ -15,6 +15,7 @@
 #include "ui/FrmMain.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtProgramStarter.h"
+#include "ui/SessionBus.h"
 #include "ui/WidgetKit.h"
 
 namespace quarvel::ui {
@@ -38,6 +39,8 @@ void warmUpQt() {
 }  // namespace
 
 int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
+  // First, while the program has no other thread.
+  keepTheBusLibraryFromLaunchingABus();
   // The ROM database is read while the display is opened and the window built;
   // the start's own step takes the table when it comes to it.
   Session session;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "ui/QtDialogs.h"
+#include "ui/SessionBus.h"
 
 namespace quarvel::ui {
 
@@ -14,6 +15,7 @@ int QtProgramRunner::run(const std::filesystem::path& program,
   QProcess p;
   p.setProgram(fromPath(program));
   p.setArguments(list);
+  p.setProcessEnvironment(startedProgramEnvironment());
   // The tools say nothing worth showing; what matters is their exit status.
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start();

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "ui/QtDialogs.h"
+#include "ui/SessionBus.h"
 
 namespace quarvel::ui {
 
@@ -15,7 +16,11 @@ bool QtProgramStarter::start(const std::filesystem::path& program,
   QStringList args;
   // Arguments hold file names as the file system's bytes; decode them the same way.
   for (const auto& a : arguments) args << QFile::decodeName(QByteArray::fromStdString(a));
-  return QProcess::startDetached(fromPath(program), args);
+  QProcess process;
+  process.setProgram(fromPath(program));
+  process.setArguments(args);
+  process.setProcessEnvironment(startedProgramEnvironment());
+  return process.startDetached();
 }
 
 bool QtProgramStarter::openDocument(const std::filesystem::path& file) {
