@@ -10,7 +10,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-$here/build/bin}"
-runs="${2:-21}"
+runs="${2:-41}"
 for b in bench_start_quarvel bench_start_empty quarvel; do
   [ -x "$bin/$b" ] || { echo "no $bin/$b (build first, or pass the folder)" >&2; exit 2; }
 done
