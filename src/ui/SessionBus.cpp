@@ -30,8 +30,8 @@ std::optional<std::string> addressWithoutBus(const char* address, const char* ru
 }
 
 void keepTheBusLibraryFromLaunchingABus() {
-  const auto address = addressWithoutBus(std::getenv(kAddressVariable), std::getenv("XDG_RUNTIME_DIR"),
-                                         ::getuid(), isSocket);
+  const auto address = addressWithoutBus(std::getenv(kAddressVariable),
+                                         std::getenv("XDG_RUNTIME_DIR"), ::getuid(), isSocket);
   if (address && ::setenv(kAddressVariable, address->c_str(), 1) == 0) g_addressSet = true;
 }
 
