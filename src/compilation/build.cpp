@@ -497,7 +497,8 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
         unsigned long long size = 0;
         rom.fd = openRegularFile(path, &size);
         rom.size = size;
-        rom.id = fileIdOf(path).value_or(FileId{});
+        struct stat st {};
+        if (::fstat(rom.fd.get(), &st) == 0) rom.id = FileId{st.st_dev, st.st_ino};
       }
       // Also a file the build leaves out (hidden, patched in memory) must not be replaced.
       if (!rom.fd && targetId && fileIdOf(path) == targetId) throw WritesOverSource{path};

@@ -19,8 +19,8 @@ TEST(ProgramStarters, StartWithTheArgumentsAsGivenAndTellTheExitStatus) {
   const fs::path out = home.root() / "out of the started program.txt";
   ui::QtProgramStarter starter;
   // Spaces and a shell's special characters reach the program as one argument each.
-  ASSERT_TRUE(starter.start("/bin/sh", {"-c", "printf '%s|%s' \"$1\" \"$2\" > \"$0\"",
-                                        out.string(), "a b", "$HOME;*"}));
+  ASSERT_TRUE(starter.start(
+      "/bin/sh", {"-c", "printf '%s|%s' \"$1\" \"$2\" > \"$0\"", out.string(), "a b", "$HOME;*"}));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(out) || ReadWholeFile(out).empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program did not run";
