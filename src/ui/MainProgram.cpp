@@ -1,12 +1,15 @@
 #include "ui/MainProgram.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -36,11 +39,35 @@ void warmUpQt() {
   painter.drawLine(0, 0, 0, strip.height() - 1);
 }
 
+// Maps the code and read-only data of the program and its libraries into the
+// process's page tables, on a thread while the display is opened: the window's build
+// and first paint run through much of Qt, and every page of it they reach for the
+// first time would stop them for a page fault. The files are in the page cache
+// already; only this process's view of them is made. A kernel without the call
+// refuses it, and nothing changes.
+void mapProgramFiles() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line, "%lx-%lx %4s", &from, &to, perms) != 3 || !std::strchr(line, '/'))
+      continue;
+    if (std::strcmp(perms, "r-xp") == 0 || std::strcmp(perms, "r--p") == 0)
+      ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
+  }
+  std::fclose(maps);
+}
+
 }  // namespace
 
 int runMainWindow(int& argc, char** argv, const StartHooks& hooks) {
   // First, while the program has no other thread.
   keepTheBusLibraryFromLaunchingABus();
+  // With one processor the thread would only take turns with the start it helps.
+  std::jthread programFiles;
+  if (std::thread::hardware_concurrency() > 1) programFiles = std::jthread(mapProgramFiles);
   // The ROM database is read while the display is opened and the window built;
   // the start's own step takes the table when it comes to it.
   Session session;
