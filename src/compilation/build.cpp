@@ -97,26 +97,31 @@ struct OpenRom {
   FileId id;
 };
 
-// Opens the file of a plain entry when FileExists would call it there: a regular file
-// (links followed) whose name is neither hidden nor a pattern. One open stands for the
-// look and the open, which a build of some hundred ROMs feels. Nothing when it is not
-// there, or when the name needs FileExists's own rules; FileError when it is there but
-// cannot be opened.
-OpenRom openRomForCopy(const fs::path& path) {
+// The ROM open on `fd` when it is a regular file; nothing otherwise.
+OpenRom openedRom(UniqueFd fd) {
   OpenRom rom;
-  const std::string name = path.filename().string();
-  if (name.empty() || name[0] == '.' || name.find_first_of("*?") != std::string::npos) return rom;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return rom;
-    throw FileError(path, "cannot open for reading: " + std::string(std::strerror(errno)));
-  }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return rom;
   rom.fd = std::move(fd);
   rom.size = static_cast<unsigned long long>(st.st_size);
   rom.id = FileId{st.st_dev, st.st_ino};
   return rom;
+}
+
+// Opens the file of a plain entry when FileExists would call it there: a regular file
+// (links followed) whose name is neither hidden nor a pattern. One open stands for the
+// look and the open, which a build of some hundred ROMs feels. Nothing when it is not
+// there, or when the name needs FileExists's own rules; FileError when it is there but
+// cannot be opened.
+OpenRom openRomForCopy(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name[0] == '.' || name.find_first_of("*?") != std::string::npos) return {};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return {};
+    throw FileError(path, "cannot open for reading: " + std::string(std::strerror(errno)));
+  }
+  return openedRom(std::move(fd));
 }
 
 // A ROM of the list is the file the image is to replace.
@@ -492,14 +497,8 @@ BuildResult buildImage(Session& s, UserDialogs& ui, const BuildRequest& request,
       bool ok = true;
       const bool plain = e.FromZip != kTrue && !codes::HasCodes(e);
       OpenRom rom = plain ? openRomForCopy(path) : OpenRom{};
-      if (!rom.fd && plain && FileExists(path) == 1) {
-        // A name FileExists reads by its own rules (a pattern): the file it names.
-        unsigned long long size = 0;
-        rom.fd = openRegularFile(path, &size);
-        rom.size = size;
-        struct stat st {};
-        if (::fstat(rom.fd.get(), &st) == 0) rom.id = FileId{st.st_dev, st.st_ino};
-      }
+      // A name FileExists reads by its own rules (a pattern): the file it names.
+      if (!rom.fd && plain && FileExists(path) == 1) rom = openedRom(openRegularFile(path));
       // Also a file the build leaves out (hidden, patched in memory) must not be replaced.
       if (!rom.fd && targetId && fileIdOf(path) == targetId) throw WritesOverSource{path};
       if (rom.fd) {
