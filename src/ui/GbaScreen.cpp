@@ -1,5 +1,8 @@
 #include "ui/GbaScreen.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -31,32 +34,80 @@ int GbaScreen::wholeFactor(int frameWidth, int frameHeight) const {
   return k > 0 && height() / frameHeight == k ? k : 0;
 }
 
-void GbaScreen::drawRows(int first, int last) {
+void GbaScreen::drawRows(uint32_t* to, size_t stride, int first, int last) const {
   // The frame's words are the 0xFFRRGGBB pixels of QImage::Format_RGB32.
   const int w = frameWidth_;
   const int k = std::max(factor_, 1);
+  const size_t rowBytes = static_cast<size_t>(w) * 4 * static_cast<size_t>(k);
   for (int y = first; y <= last; ++y) {
     const uint32_t* from = &last_[static_cast<size_t>(y) * static_cast<size_t>(w)];
-    auto* to = reinterpret_cast<uint32_t*>(picture_.scanLine(y * k));
+    uint32_t* row = to + static_cast<size_t>(y) * static_cast<size_t>(k) * stride;
     switch (k) {
       case 1:
-        std::memcpy(to, from, static_cast<size_t>(w) * 4);
+        std::memcpy(row, from, static_cast<size_t>(w) * 4);
         break;
       case 2:
-        widen<2>(to, from, w);
+        widen<2>(row, from, w);
         break;
       case 3:
-        widen<3>(to, from, w);
+        widen<3>(row, from, w);
         break;
       case 4:
-        widen<4>(to, from, w);
+        widen<4>(row, from, w);
         break;
       default:
-        for (int x = 0; x < w; ++x) std::fill_n(to + static_cast<ptrdiff_t>(x) * k, k, from[x]);
+        for (int x = 0; x < w; ++x) std::fill_n(row + static_cast<ptrdiff_t>(x) * k, k, from[x]);
     }
-    for (int r = 1; r < k; ++r)
-      std::memcpy(picture_.scanLine(y * k + r), to, static_cast<size_t>(w) * 4 * k);
+    for (int r = 1; r < k; ++r) std::memcpy(row + static_cast<size_t>(r) * stride, row, rowBytes);
   }
+}
+
+void GbaScreen::drawPictureRows(int first, int last) {
+  drawRows(reinterpret_cast<uint32_t*>(picture_.bits()),
+           static_cast<size_t>(picture_.bytesPerLine()) / 4, first, last);
+}
+
+bool GbaScreen::presentItself() {
+  if (presenter_ && presenter_->width() == width() && presenter_->height() == height()) return true;
+  stopPresenting();
+  // Only once the window is on its way to the screen: its native window is made then anyway.
+  if (presenterRefused_ || !isVisible() || factor_ <= 0) return false;
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    presenterRefused_ = true;
+    return false;
+  }
+  // The screen alone becomes a native window, not the controls beside it.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  presenter_ = ShmPresenter::open(winId(), width(), height());
+  if (!presenter_) {
+    presenterRefused_ = true;  // the server will not share memory with us
+    return false;
+  }
+  setAttribute(Qt::WA_PaintOnScreen);
+  picture_ = QImage();
+  return true;
+}
+
+void GbaScreen::stopPresenting() {
+  if (!presenter_) return;
+  presenter_.reset();
+  setAttribute(Qt::WA_PaintOnScreen, false);
+}
+
+void GbaScreen::redrawAll() {
+  const int k = std::max(factor_, 1);
+  if (presentItself()) {
+    if (const auto c = presenter_->canvas(0, frameHeight_ * k)) {
+      drawRows(c->pixels, static_cast<size_t>(presenter_->width()), 0, frameHeight_ - 1);
+      presenter_->show(0, frameHeight_ * k);
+      return;
+    }
+    stopPresenting();  // the connection to the server was lost
+    presenterRefused_ = true;
+  }
+  picture_ = QImage(frameWidth_ * k, frameHeight_ * k, QImage::Format_RGB32);
+  drawPictureRows(0, frameHeight_ - 1);
+  update();
 }
 
 void GbaScreen::showFrame(const preview::Frame& f) {
@@ -64,17 +115,13 @@ void GbaScreen::showFrame(const preview::Frame& f) {
       f.pixels.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
     return;
   const int factor = wholeFactor(f.width, f.height);
-  const bool all =
-      f.width != frameWidth_ || f.height != frameHeight_ || factor != factor_ || picture_.isNull();
-  if (all) {
+  if (f.width != frameWidth_ || f.height != frameHeight_ || factor != factor_ ||
+      (picture_.isNull() && !presenter_)) {
     frameWidth_ = f.width;
     frameHeight_ = f.height;
     factor_ = factor;
-    const int k = std::max(factor, 1);
-    picture_ = QImage(f.width * k, f.height * k, QImage::Format_RGB32);
     last_ = f.pixels;
-    drawRows(0, f.height - 1);
-    update();
+    redrawAll();
     return;
   }
   const size_t w = static_cast<size_t>(f.width);
@@ -88,11 +135,53 @@ void GbaScreen::showFrame(const preview::Frame& f) {
     last = y;
   }
   if (first < 0) return;
-  drawRows(first, last);
+  if (presenter_) {
+    const int k = factor_;
+    const auto c = presenter_->canvas(first * k, (last + 1) * k);
+    if (!c) {
+      stopPresenting();
+      presenterRefused_ = true;
+      redrawAll();
+      return;
+    }
+    // The rows this buffer missed while the other one was shown come along.
+    if (c->drawTop < c->drawBottom)
+      drawRows(c->pixels, static_cast<size_t>(presenter_->width()), c->drawTop / k,
+               (c->drawBottom + k - 1) / k - 1);
+    presenter_->show(first * k, (last + 1) * k);
+    return;
+  }
+  drawPictureRows(first, last);
   // The changed rows' band, in the widget's pixels.
   const int top = first * height() / f.height;
   const int bottom = ((last + 1) * height() + f.height - 1) / f.height;
   update(0, top, width(), bottom - top);
+}
+
+QPaintEngine* GbaScreen::paintEngine() const {
+  return presenter_ ? nullptr : QWidget::paintEngine();
+}
+
+bool GbaScreen::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Show:
+      // Now that it is shown, the screen may take over its own presenting.
+      if (!presenter_ && !presenterRefused_ && factor_ > 0 && !last_.empty())
+        QMetaObject::invokeMethod(
+            this, [this] { redrawAll(); }, Qt::QueuedConnection);
+      break;
+    case QEvent::WinIdChange:
+      // A new native window (moved to another screen, say): presented afresh.
+      if (presenter_) {
+        stopPresenting();
+        QMetaObject::invokeMethod(
+            this, [this] { redrawAll(); }, Qt::QueuedConnection);
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
 }
 
 void GbaScreen::resizeEvent(QResizeEvent* e) {
@@ -108,7 +197,18 @@ void GbaScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void GbaScreen::paintEvent(QPaintEvent*) {
+  if (presenter_ && !redirected(nullptr)) {
+    presenter_->showAgain();  // uncovered
+    return;
+  }
   QPainter p(this);
+  if (presenter_) {
+    // Rendered somewhere else than the screen (a grab): from the frame, scaled.
+    const QImage frame(reinterpret_cast<const uchar*>(last_.data()), frameWidth_, frameHeight_,
+                       QImage::Format_RGB32);
+    p.drawImage(rect(), frame);
+    return;
+  }
   if (picture_.isNull()) {
     p.fillRect(rect(), Qt::black);
     return;
