@@ -3,9 +3,11 @@
 // server without shared memory, as a display over the network is.
 #include "display_env.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,13 @@ class XvfbEnvironment : public ::testing::Environment {
     server_ = fork();
     if (server_ == 0) {
       close(ready[0]);
+      // The server ends with this process however it ends, and keeps none of
+      // its output streams open (the test runner waits for those to close).
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int quiet = ::open("/dev/null", O_RDWR);
+      dup2(quiet, STDIN_FILENO);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
