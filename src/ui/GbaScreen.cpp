@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -72,8 +71,8 @@ bool GbaScreen::presentItself() {
   stopPresenting();
   // Only once the window is on its way to the screen: its native window is made then anyway.
   if (presenterRefused_ || !isVisible() || factor_ <= 0) return false;
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    presenterRefused_ = true;
+  if (!ShmPresenter::mayPresentHere()) {
+    presenterRefused_ = true;  // made native elsewhere, the screen would gain nothing
     return false;
   }
   // The screen alone becomes a native window, not the controls beside it.
@@ -94,17 +93,25 @@ void GbaScreen::stopPresenting() {
   setAttribute(Qt::WA_PaintOnScreen, false);
 }
 
-void GbaScreen::redrawAll() {
-  const int k = std::max(factor_, 1);
-  if (presentItself()) {
-    if (const auto c = presenter_->canvas(0, frameHeight_ * k)) {
-      drawRows(c->pixels, static_cast<size_t>(presenter_->width()), 0, frameHeight_ - 1);
-      presenter_->show(0, frameHeight_ * k);
-      return;
-    }
-    stopPresenting();  // the connection to the server was lost
+bool GbaScreen::presentRows(int first, int last) {
+  const int k = factor_;
+  const auto c = presenter_->canvas(first * k, (last + 1) * k);
+  if (!c) {  // the connection to the server was lost
+    stopPresenting();
     presenterRefused_ = true;
+    return false;
   }
+  // With them, the rows this buffer missed while the other one was shown.
+  if (c->drawTop < c->drawBottom)
+    drawRows(c->pixels, static_cast<size_t>(presenter_->width()), c->drawTop / k,
+             (c->drawBottom + k - 1) / k - 1);
+  presenter_->show(first * k, (last + 1) * k);
+  return true;
+}
+
+void GbaScreen::redrawAll() {
+  if (presentItself() && presentRows(0, frameHeight_ - 1)) return;
+  const int k = std::max(factor_, 1);
   picture_ = QImage(frameWidth_ * k, frameHeight_ * k, QImage::Format_RGB32);
   drawPictureRows(0, frameHeight_ - 1);
   update();
@@ -136,19 +143,7 @@ void GbaScreen::showFrame(const preview::Frame& f) {
   }
   if (first < 0) return;
   if (presenter_) {
-    const int k = factor_;
-    const auto c = presenter_->canvas(first * k, (last + 1) * k);
-    if (!c) {
-      stopPresenting();
-      presenterRefused_ = true;
-      redrawAll();
-      return;
-    }
-    // The rows this buffer missed while the other one was shown come along.
-    if (c->drawTop < c->drawBottom)
-      drawRows(c->pixels, static_cast<size_t>(presenter_->width()), c->drawTop / k,
-               (c->drawBottom + k - 1) / k - 1);
-    presenter_->show(first * k, (last + 1) * k);
+    if (!presentRows(first, last)) redrawAll();
     return;
   }
   drawPictureRows(first, last);

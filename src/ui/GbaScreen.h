@@ -43,6 +43,9 @@ class GbaScreen : public QWidget {
   void drawPictureRows(int first, int last);
   // Starts presenting the screen itself if it can; false leaves it to Qt.
   bool presentItself();
+  // Frame rows first..last drawn and shown by the presenter; false, and the
+  // presenter gone, when the connection to the server was lost.
+  bool presentRows(int first, int last);
   void stopPresenting();
   // The whole frame drawn afresh, as after a change of size.
   void redrawAll();

@@ -132,9 +132,12 @@ struct ShmPresenter::Connection {
   }
 };
 
+bool ShmPresenter::mayPresentHere() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 std::unique_ptr<ShmPresenter> ShmPresenter::open(unsigned long window, int width, int height) {
-  if (width <= 0 || height <= 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
-    return nullptr;
+  if (width <= 0 || height <= 0 || !mayPresentHere()) return nullptr;
   syncWithQt();
   auto x = std::make_unique<Connection>();
   x->c = xcb_connect(qtDisplayName(), nullptr);
@@ -241,6 +244,7 @@ void ShmPresenter::showAgain() { show(0, height_); }
 
 struct ShmPresenter::Connection {};
 
+bool ShmPresenter::mayPresentHere() { return false; }
 std::unique_ptr<ShmPresenter> ShmPresenter::open(unsigned long, int, int) { return nullptr; }
 ShmPresenter::ShmPresenter(std::unique_ptr<Connection> c, int w, int h)
     : x_(std::move(c)), width_(w), height_(h) {}

@@ -31,6 +31,8 @@ class ShmPresenter {
   // cannot share memory with it (a display over the network), or when the
   // window's pixels are not 32-bit xRGB.
   static std::unique_ptr<ShmPresenter> open(unsigned long window, int width, int height);
+  // Whether open() may succeed at all: the program runs on X and was built to present there.
+  static bool mayPresentHere();
   ~ShmPresenter();
   ShmPresenter(const ShmPresenter&) = delete;
   ShmPresenter& operator=(const ShmPresenter&) = delete;
