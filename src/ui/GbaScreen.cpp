@@ -158,37 +158,23 @@ QPaintEngine* GbaScreen::paintEngine() const {
 }
 
 bool GbaScreen::event(QEvent* e) {
-  switch (e->type()) {
-    case QEvent::Show:
-      // Now that it is shown, the screen may take over its own presenting.
-      if (!presenter_ && !presenterRefused_ && factor_ > 0 && !last_.empty())
-        QMetaObject::invokeMethod(
-            this, [this] { redrawAll(); }, Qt::QueuedConnection);
-      break;
-    case QEvent::WinIdChange:
-      // A new native window (moved to another screen, say): presented afresh.
-      if (presenter_) {
-        stopPresenting();
-        QMetaObject::invokeMethod(
-            this, [this] { redrawAll(); }, Qt::QueuedConnection);
-      }
-      break;
-    default:
-      break;
-  }
+  // Shown, the screen may take over its own presenting; given a new native window
+  // (moved to another screen, say), it presents afresh.
+  const bool takeOver = e->type() == QEvent::Show && !presenter_ && !presenterRefused_ &&
+                        factor_ > 0 && !last_.empty();
+  const bool renewed = e->type() == QEvent::WinIdChange && presenter_;
+  if (renewed) stopPresenting();
+  if (takeOver || renewed)
+    QMetaObject::invokeMethod(
+        this, [this] { redrawAll(); }, Qt::QueuedConnection);
   return QWidget::event(e);
 }
 
 void GbaScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!last_.empty()) {
-    preview::Frame kept;
-    kept.width = frameWidth_;
-    kept.height = frameHeight_;
-    kept.pixels = last_;
-    frameWidth_ = 0;  // drawn afresh at the new size
-    showFrame(kept);
-  }
+  if (last_.empty()) return;
+  factor_ = wholeFactor(frameWidth_, frameHeight_);
+  redrawAll();  // at the new size
 }
 
 void GbaScreen::paintEvent(QPaintEvent*) {

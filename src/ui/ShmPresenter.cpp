@@ -158,11 +158,7 @@ std::unique_ptr<ShmPresenter> ShmPresenter::open(unsigned long window, int width
 
 ShmPresenter::ShmPresenter(std::unique_ptr<Connection> connection, int width, int height)
     : x_(std::move(connection)), width_(width), height_(height) {
-  for (int i = 0; i < 2; ++i) {
-    buffers_[i].segment = x_->segments[i];
-    buffers_[i].pixels = x_->pixels[i];
-    buffers_[i].staleBottom = height;
-  }
+  for (Buffer& b : buffers_) b.staleBottom = height;
 }
 
 ShmPresenter::~ShmPresenter() = default;
@@ -217,7 +213,7 @@ std::optional<ShmPresenter::Canvas> ShmPresenter::canvas(int top, int bottom) {
     }
   }
   Buffer& b = buffers_[pick];
-  const Canvas c{b.pixels, b.staleTop, b.staleBottom};
+  const Canvas c{x_->pixels[pick], b.staleTop, b.staleBottom};
   b.staleTop = b.staleBottom = 0;
   drawn_ = pick;
   return c;
@@ -232,7 +228,7 @@ void ShmPresenter::show(int top, int bottom) {
   const xcb_void_cookie_t put = xcb_shm_put_image(
       x_->c, x_->window, x_->gc, w, static_cast<uint16_t>(height_), 0, static_cast<uint16_t>(top),
       w, static_cast<uint16_t>(bottom - top), 0, static_cast<int16_t>(top), x_->depth,
-      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, b.segment, 0);
+      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, x_->segments[drawn_], 0);
   b.busy = true;
   b.shown = put.sequence;
   xcb_flush(x_->c);

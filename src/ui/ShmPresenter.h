@@ -50,9 +50,7 @@ class ShmPresenter {
 
  private:
   struct Connection;
-  struct Buffer {
-    uint32_t segment = 0;
-    uint32_t* pixels = nullptr;
+  struct Buffer {                       // its memory is the connection's, by the same index
     bool busy = false;                  // the server may still read it
     uint32_t shown = 0;                 // the request that last showed it
     int staleTop = 0, staleBottom = 0;  // rows older than the picture shown
